@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace app {
+
+// Runs the march-fire command line and returns the process exit code.
+int RunApp(int argc, char** argv);
+
+}  // namespace app

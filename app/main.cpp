@@ -1,0 +1,3 @@
+#include "app/AppOptions.h"
+
+int main(int argc, char** argv) { return app::RunApp(argc, argv); }

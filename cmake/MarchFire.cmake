@@ -1,0 +1,21 @@
+# Shared build settings for every target of our own code.
+
+if(MF_SANITIZE)
+  set(MF_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+
+# Applies warnings-as-errors and the sanitizers to one of our targets.
+function(mf_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(MF_SANITIZE)
+    target_compile_options(${target} PRIVATE ${MF_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC ${MF_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# Collects the sources of one layer folder. CONFIGURE_DEPENDS keeps incremental
+# builds honest when files are added.
+function(mf_collect_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/routines/Routine.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class Node;
+class World;
+class Collider;
+struct Collision;
+
+// Behaviour attached to a Node. The World calls the lifecycle hooks:
+//   Awake      once, when the node is first active in the hierarchy (even if disabled)
+//   OnEnable   each time the component becomes enabled on an active node
+//   Start      once, before the component's first Update
+//   Update / LateUpdate   every frame while enabled on an active node
+//   OnDisable  when disabled, deactivated, or before destruction
+//   OnDestroy  when destroyed at the end of the frame (only if Awake ran)
+// Physics contacts arrive through OnTriggerEnter / OnCollisionEnter after the step.
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  Node& GetNode() const { return *node; }
+  World& GetWorld() const;
+
+  bool IsEnabled() const { return enabled; }
+  void SetEnabled(bool value);
+  // Enabled, on a node active in the hierarchy, and not being destroyed.
+  bool IsActiveAndEnabled() const;
+  // Destroy was called on it (or on its node); it goes at the end of the frame.
+  bool IsDestroyed() const { return destroyRequested || destroyed; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Routines run on the World's scheduler and belong to this component: they stop
+  // when it is destroyed or its node is deactivated. Starting one on an inactive
+  // node logs an error and returns an empty handle. The routine runs at once up
+  // to its first wait.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Physics callbacks; the engine dispatches them after the physics step.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(Collision& /*collision*/) {}
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class Node;
+  friend class World;
+
+  // Brings Awake/OnEnable/OnDisable in line with the enabled flag and the node's
+  // activity. The single place those hooks are called from.
+  void RefreshLifecycle();
+
+  Node* node = nullptr;
+  bool enabled = true;
+  bool awoken = false;
+  bool started = false;
+  bool live = false;  // OnEnable ran without a matching OnDisable
+  bool destroyRequested = false;
+  bool destroyed = false;  // OnDestroy ran; the object is about to be freed
+  size_t registryIndex = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,321 @@
+#include "engine/core/World.h"
+
+#include "engine/assets/Assets.h"
+#include "engine/pool/PoolManager.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine {
+
+namespace {
+double WallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), random(options.seed) {
+  log = std::make_unique<Logger>(options.log);
+  routines = std::make_unique<RoutineScheduler>(time, *log);
+  tweens = std::make_unique<TweenManager>(time, *log);
+  if (options.persistentStore && !options.writableFolder.empty()) {
+    store = KeyValueStore::OpenFile(options.writableFolder / options.storeFileName, *log);
+  } else {
+    store = KeyValueStore::OpenInMemory(*log);
+  }
+  assets = std::make_unique<Assets>(options.contentRoot, options.writableFolder, *log);
+  dispatcher.SetErrorHandler([this](std::string_view message) {
+    log->Error(std::string("Main-thread action failed: ") + std::string(message));
+  });
+  sceneRoot = std::unique_ptr<Node>(new Node(*this, "<scene>"));
+  pools = std::make_unique<PoolManager>(*this);
+  realTimeOrigin = WallSeconds();
+}
+
+World::~World() {
+  // Tear the scene down while every service it may call is still alive.
+  for (size_t i = 0; i < sceneRoot->GetChildCount(); ++i) Destroy(*sceneRoot->GetChild(i));
+  FlushDestroyed();
+  pools.reset();
+  routines.reset();
+}
+
+void World::SetPhysics(std::unique_ptr<PhysicsSystem> system) { physics = std::move(system); }
+void World::SetRenderer(std::unique_ptr<SceneRenderer> value) { renderer = std::move(value); }
+
+void World::Tick(float unscaledDeltaTime) {
+  // Frame order. Tests depend on it; change it only together with them and
+  // docs/architecture.md.
+  //   1. input is sampled
+  //   2. physics steps with the frame's time and dispatches trigger/collision entries
+  //   3. Update: main-thread actions queued by other threads run, pending Starts
+  //      run, then Update of every live component in creation order
+  //   4. routines resume (next frame, game seconds, real seconds, until)
+  //   5. tweens and delayed calls advance
+  //   6. LateUpdate of every live component
+  //   7. drawing (skipped headless)
+  //   8. end-of-frame routines resume; deferred destroys happen
+  const float dt = std::max(0.0f, unscaledDeltaTime);
+  time.frameCount += 1;
+  time.unscaledDeltaTime = dt;
+  time.deltaTime = dt * std::max(0.0f, time.timeScale);
+  time.unscaledTime += dt;
+  time.time += time.deltaTime;
+  time.realtimeSinceStartup =
+      options.virtualRealTime ? time.realtimeSinceStartup + dt : WallSeconds() - realTimeOrigin;
+
+  input.Sample();                                 // 1
+
+  if (physics) physics->Step(time.deltaTime);     // 2
+
+  dispatcher.Drain();                             // 3
+  RunPendingStarts();
+  const size_t count = components.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components[i];
+    if (c != nullptr && c->live && c->started) c->Update();
+  }
+
+  routines->ResumeFrame();                        // 4
+
+  tweens->Advance();                              // 5
+
+  const size_t lateCount = components.size();     // 6
+  for (size_t i = 0; i < lateCount; ++i) {
+    Component* c = components[i];
+    if (c != nullptr && c->live && c->started) c->LateUpdate();
+  }
+
+  if (renderer) renderer->Render();               // 7
+
+  routines->ResumeEndOfFrame();                   // 8
+  FlushDestroyed();
+}
+
+void World::RunPendingStarts() {
+  if (pendingStart.empty()) return;
+  std::vector<Component*> batch;
+  batch.swap(pendingStart);
+  for (Component* c : batch) {
+    if (c->IsDestroyed()) continue;
+    if (!c->live) {
+      pendingStart.push_back(c);  // starts once it is first enabled on an active node
+      continue;
+    }
+    c->started = true;
+    c->Start();
+  }
+}
+
+// ---- scene ----
+
+Node& World::CreateNode(std::string name, Node* parent) {
+  Node* target = parent != nullptr ? parent : sceneRoot.get();
+  auto owned = std::unique_ptr<Node>(new Node(*this, std::move(name)));
+  Node& node = *owned;
+  owned->parent = target;
+  owned->activeInHierarchy = target->activeInHierarchy;
+  target->children.push_back(std::move(owned));
+  return node;
+}
+
+Node& World::Instantiate(const Prefab& prefab, Node* parent) {
+  ++buildDepth;
+  Node& root = CreateNode(prefab.Name(), parent);
+  prefab.Build(root);
+  if (--buildDepth == 0) {
+    std::vector<Component*> batch;
+    batch.swap(pendingLifecycle);
+    for (Component* c : batch) c->RefreshLifecycle();
+  }
+  return root;
+}
+
+Node& World::Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation, Node* parent) {
+  ++buildDepth;  // the pose is part of the object its Awake sees
+  Node& root = Instantiate(prefab, parent);
+  root.SetPositionAndRotation(position, rotation);
+  if (--buildDepth == 0) {
+    std::vector<Component*> batch;
+    batch.swap(pendingLifecycle);
+    for (Component* c : batch) c->RefreshLifecycle();
+  }
+  return root;
+}
+
+void World::RegisterComponent(Component& component) {
+  component.registryIndex = components.size();
+  components.push_back(&component);
+  pendingStart.push_back(&component);
+}
+
+void World::RequestLifecycle(Component& component) {
+  if (buildDepth > 0) {
+    pendingLifecycle.push_back(&component);
+    return;
+  }
+  component.RefreshLifecycle();
+}
+
+void World::Destroy(Node& node) {
+  if (node.destroyPending || &node == sceneRoot.get()) return;
+  node.destroyPending = true;
+  destroyQueue.push_back(&node);
+}
+
+void World::Destroy(Component& component) {
+  if (component.IsDestroyed()) return;
+  component.destroyRequested = true;
+  componentDestroyQueue.push_back(&component);
+}
+
+void World::AddNodeDestroyedListener(std::function<void(Node&)> listener) {
+  nodeDestroyedListeners.push_back(std::move(listener));
+}
+
+void World::DestroyComponentNow(Component& c) {
+  if (c.live) {
+    c.live = false;
+    c.OnDisable();
+  }
+  if (c.awoken) c.OnDestroy();
+  c.destroyed = true;
+  routines->StopAllOf(c);
+  singletons.Forget(c);
+}
+
+void World::DestroyTree(Node& node) {
+  for (size_t i = 0; i < node.components.size(); ++i) {
+    Component& c = *node.components[i];
+    if (!c.destroyed) DestroyComponentNow(c);
+  }
+  for (size_t i = 0; i < node.children.size(); ++i) DestroyTree(*node.children[i]);
+  for (auto& listener : nodeDestroyedListeners) listener(node);
+  tweens->KillTarget(&node, false);
+  if (physics) physics->OnNodeDestroyed(node);
+}
+
+void World::FlushDestroyed() {
+  // Callbacks may destroy more; repeat a bounded number of rounds.
+  for (int round = 0; round < 32 && (!destroyQueue.empty() || !componentDestroyQueue.empty()); ++round) {
+    std::vector<Component*> doomedComponents;
+    doomedComponents.swap(componentDestroyQueue);
+    for (Component* c : doomedComponents) {
+      if (c->destroyed || c->node->destroyPending) continue;  // goes with its node
+      DestroyComponentNow(*c);
+    }
+
+    std::vector<Node*> doomed;
+    doomed.swap(destroyQueue);
+    // Every node under a doomed node is doomed too: mark them first, so hooks
+    // that call Destroy on them again are ignored.
+    std::vector<Node*> stack;
+    for (Node* top : doomed) {
+      stack.push_back(top);
+      while (!stack.empty()) {
+        Node* current = stack.back();
+        stack.pop_back();
+        current->destroyPending = true;
+        for (auto& child : current->children) stack.push_back(child.get());
+      }
+    }
+    auto coveredByAncestor = [](const Node* n) {
+      for (const Node* p = n->parent; p != nullptr; p = p->parent) {
+        if (p->destroyPending) return true;
+      }
+      return false;
+    };
+    std::vector<Node*> tops;
+    for (Node* n : doomed) {
+      if (!coveredByAncestor(n)) tops.push_back(n);
+    }
+    for (Node* top : tops) DestroyTree(*top);
+
+    // Hooks may have re-parented doomed nodes under each other; decide again
+    // which ones own the rest before freeing anything.
+    std::vector<Node*> freeNow;
+    for (Node* top : tops) {
+      if (!coveredByAncestor(top)) freeNow.push_back(top);
+    }
+
+    // Forget every component about to be freed.
+    auto release = [this](Component* c) {
+      if (c->registryIndex < components.size() && components[c->registryIndex] == c) {
+        components[c->registryIndex] = nullptr;
+        compactNeeded = true;
+      }
+    };
+    std::erase_if(pendingStart, [](Component* c) { return c->destroyed; });
+    std::erase_if(pendingLifecycle, [](Component* c) { return c->destroyed; });
+    for (Component* c : doomedComponents) {
+      if (!c->destroyed || c->node->destroyPending) continue;
+      release(c);
+      auto& list = c->node->components;
+      std::erase_if(list, [c](const auto& owned) { return owned.get() == c; });
+    }
+    for (Node* top : freeNow) {
+      stack.push_back(top);
+      while (!stack.empty()) {
+        Node* current = stack.back();
+        stack.pop_back();
+        for (auto& c : current->components) release(c.get());
+        for (auto& child : current->children) stack.push_back(child.get());
+      }
+      std::unique_ptr<Node> owned = top->DetachFromParent();
+    }
+  }
+  if (compactNeeded) CompactComponents();
+}
+
+void World::CompactComponents() {
+  size_t out = 0;
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (components[i] == nullptr) continue;
+    components[i]->registryIndex = out;
+    components[out++] = components[i];
+  }
+  components.resize(out);
+  compactNeeded = false;
+}
+
+Node* World::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    std::string_view path = nameOrPath.front() == '/' ? nameOrPath.substr(1) : nameOrPath;
+    Node* found = sceneRoot->Find(path);
+    return found != nullptr && found->IsActiveInHierarchy() ? found : nullptr;
+  }
+  std::vector<Node*> stack;
+  for (size_t i = sceneRoot->GetChildCount(); i-- > 0;) stack.push_back(sceneRoot->GetChild(i));
+  while (!stack.empty()) {
+    Node* current = stack.back();
+    stack.pop_back();
+    if (!current->IsActiveInHierarchy() || current->IsDestroyed()) continue;
+    if (current->GetName() == nameOrPath) return current;
+    for (size_t i = current->GetChildCount(); i-- > 0;) stack.push_back(current->GetChild(i));
+  }
+  return nullptr;
+}
+
+std::vector<Node*> World::FindNodesWithTag(std::string_view tag) const {
+  std::vector<Node*> out;
+  std::vector<Node*> stack;
+  for (size_t i = sceneRoot->GetChildCount(); i-- > 0;) stack.push_back(sceneRoot->GetChild(i));
+  while (!stack.empty()) {
+    Node* current = stack.back();
+    stack.pop_back();
+    if (!current->IsActiveInHierarchy() || current->IsDestroyed()) continue;
+    if (current->CompareTag(tag)) out.push_back(current);
+    for (size_t i = current->GetChildCount(); i-- > 0;) stack.push_back(current->GetChild(i));
+  }
+  return out;
+}
+
+Node* World::FindWithTag(std::string_view tag) const {
+  std::vector<Node*> all = FindNodesWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace engine

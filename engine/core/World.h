@@ -1,0 +1,186 @@
+#pragma once
+
+#include "engine/core/Layers.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/Node.h"
+#include "engine/core/PhysicsSystem.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/SceneRenderer.h"
+#include "engine/core/SingletonRegistry.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/log/Logger.h"
+#include "engine/random/RandomSource.h"
+#include "engine/routines/RoutineScheduler.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+class Assets;
+class KeyValueStore;
+class PoolManager;
+class TweenManager;
+
+struct WorldOptions {
+  uint64_t seed = 1;
+  // Headless runs and tests: real time advances with the frame step, so runs are
+  // reproducible and faster than real time. A window reads the wall clock.
+  bool virtualRealTime = true;
+  std::filesystem::path contentRoot = "content";
+  std::filesystem::path writableFolder;  // empty: nothing is written to disk
+  // Keep the key-value store in a file inside the writable folder; otherwise in memory.
+  bool persistentStore = false;
+  std::string storeFileName = "store.db";
+  LoggerOptions log;
+};
+
+// Everything one run of the game lives in: the scene, the clock, routines,
+// tweens, pools, physics and drawing slots, input, the store, assets, the random
+// source, the log and the scene singletons. Nothing is shared between Worlds.
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // One frame of the given unscaled length. See World.cpp for the frame order.
+  void Tick(float unscaledDeltaTime);
+  // One frame of the fixed step (1 / targetFrameRate).
+  void Step() { Tick(time.FixedStep()); }
+
+  // --- Services ---
+  Time& GetTime() { return time; }
+  const Time& GetTime() const { return time; }
+  Input& GetInput() { return input; }
+  Logger& GetLog() { return *log; }
+  RandomSource& GetRandom() { return random; }
+  RoutineScheduler& GetRoutines() { return *routines; }
+  TweenManager& GetTweens() { return *tweens; }
+  PoolManager& GetPools() { return *pools; }
+  PrefabRegistry& GetPrefabs() { return prefabs; }
+  SingletonRegistry& GetSingletons() { return singletons; }
+  KeyValueStore& GetStore() { return *store; }
+  Assets& GetAssets() { return *assets; }
+  MainThreadDispatcher& GetDispatcher() { return dispatcher; }
+  Layers& GetLayers() { return layers; }
+  const WorldOptions& GetOptions() const { return options; }
+
+  // The physics and drawing slots; empty slots are skipped.
+  void SetPhysics(std::unique_ptr<PhysicsSystem> system);
+  PhysicsSystem* GetPhysics() { return physics.get(); }
+  void SetRenderer(std::unique_ptr<SceneRenderer> renderer);
+  SceneRenderer* GetRenderer() { return renderer.get(); }
+
+  // --- Scene ---
+  Node& CreateNode(std::string name, Node* parent = nullptr);
+  // Builds a prefab; Awake and OnEnable run once the whole tree exists.
+  Node& Instantiate(const Prefab& prefab, Node* parent = nullptr);
+  Node& Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation, Node* parent = nullptr);
+  // Marks for destruction at the end of the frame (step 8).
+  void Destroy(Node& node);
+  void Destroy(Component& component);
+
+  size_t GetRootCount() const { return sceneRoot->GetChildCount(); }
+  Node* GetRootNode(size_t index) const { return sceneRoot->GetChild(index); }
+  // An active node by name, or by "root/child" path.
+  Node* Find(std::string_view nameOrPath) const;
+  Node* FindWithTag(std::string_view tag) const;
+  std::vector<Node*> FindNodesWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // The registered scene singleton of T; before one registers, the first T in
+  // the scene (which is then remembered).
+  template <class T>
+  T* GetSingleton();
+
+  // Engine services that keep per-node state hear about destroyed nodes here.
+  void AddNodeDestroyedListener(std::function<void(Node&)> listener);
+
+ private:
+  friend class Node;
+  friend class Component;
+
+  void RegisterComponent(Component& component);
+  void RequestLifecycle(Component& component);
+  void RunPendingStarts();
+  void FlushDestroyed();
+  void DestroyComponentNow(Component& component);
+  void DestroyTree(Node& node);
+  void CompactComponents();
+
+  WorldOptions options;
+  Time time;
+  Input input;
+  std::unique_ptr<Logger> log;
+  RandomSource random;
+  std::unique_ptr<RoutineScheduler> routines;
+  std::unique_ptr<TweenManager> tweens;
+  std::unique_ptr<PoolManager> pools;
+  PrefabRegistry prefabs;
+  SingletonRegistry singletons;
+  std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<Assets> assets;
+  MainThreadDispatcher dispatcher;
+  Layers layers;
+  std::unique_ptr<PhysicsSystem> physics;
+  std::unique_ptr<SceneRenderer> renderer;
+
+  std::unique_ptr<Node> sceneRoot;
+  // Every live component in creation order; destroyed entries are nulled and
+  // compacted at the end of the frame.
+  std::vector<Component*> components;
+  std::vector<Component*> pendingStart;
+  std::vector<Node*> destroyQueue;
+  std::vector<Component*> componentDestroyQueue;
+  std::vector<std::function<void(Node&)>> nodeDestroyedListeners;
+  // While a prefab is being built, lifecycle hooks wait until it is whole.
+  int buildDepth = 0;
+  std::vector<Component*> pendingLifecycle;
+  bool compactNeeded = false;
+  double realTimeOrigin = 0.0;
+};
+
+// ---- templates ----
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (Component* component : components) {
+    if (component == nullptr || component->IsDestroyed()) continue;
+    if (!includeInactive && !component->GetNode().IsActiveInHierarchy()) continue;
+    if (auto* typed = dynamic_cast<T*>(component)) return typed;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (Component* component : components) {
+    if (component == nullptr || component->IsDestroyed()) continue;
+    if (!includeInactive && !component->GetNode().IsActiveInHierarchy()) continue;
+    if (auto* typed = dynamic_cast<T*>(component)) out.push_back(typed);
+  }
+  return out;
+}
+
+template <class T>
+T* World::GetSingleton() {
+  const std::type_index type(typeid(T));
+  if (Component* found = singletons.Find(type)) {
+    if (!found->IsDestroyed()) return static_cast<T*>(found);
+  }
+  T* inScene = FindObjectOfType<T>(true);
+  if (inScene != nullptr) singletons.Register(type, *inScene);
+  return inScene;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// Keys the game uses as desktop shortcuts. Backends map their own codes here.
+enum class KeyCode : uint16_t {
+  None = 0,
+  Space, Return, Escape, Backspace, Tab,
+  Left, Right, Up, Down,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Count
+};
+
+// The primary pointer (mouse button 0 or the first finger) and the keyboard.
+// Every source of input — the window backend, tests, the autoplay bot — injects
+// events here; the World samples them once at the start of each frame, so all
+// code of one frame sees the same state. Positions are pixels with the origin
+// at the bottom-left of the screen, y up.
+class Input {
+ public:
+  // Injection: queued until the next Sample().
+  void InjectPointerDown(glm::vec2 pixel);
+  void InjectPointerMove(glm::vec2 pixel);
+  void InjectPointerUp(glm::vec2 pixel);
+  void InjectKeyDown(KeyCode key);
+  void InjectKeyUp(KeyCode key);
+  void SetScreenSize(int width, int height);
+
+  // Applies queued events in order. Called by the World at the start of a frame.
+  void Sample();
+
+  // State of the current frame.
+  bool GetPointerDown() const { return pointerWentDown; }  // went down this frame
+  bool GetPointer() const { return pointerHeld; }          // held now
+  bool GetPointerUp() const { return pointerWentUp; }      // released this frame
+  glm::vec2 PointerPosition() const { return pointerPosition; }
+  bool GetKeyDown(KeyCode key) const;  // went down this frame
+  bool GetKey(KeyCode key) const;      // held now
+  int ScreenWidth() const { return screenWidth; }
+  int ScreenHeight() const { return screenHeight; }
+
+ private:
+  enum class EventKind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  struct Event {
+    EventKind kind;
+    glm::vec2 position{0.0f};
+    KeyCode key = KeyCode::None;
+  };
+
+  std::vector<Event> pending;
+  bool pointerWentDown = false;
+  bool pointerHeld = false;
+  bool pointerWentUp = false;
+  glm::vec2 pointerPosition{0.0f};
+  std::array<bool, static_cast<size_t>(KeyCode::Count)> keyHeld{};
+  std::array<bool, static_cast<size_t>(KeyCode::Count)> keyWentDown{};
+  int screenWidth = 720;
+  int screenHeight = 1280;
+};
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#include "engine/log/Logger.h"
+
+#include "engine/log/LogCapture.h"
+
+#include <spdlog/common.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <exception>
+
+namespace engine {
+
+namespace {
+
+spdlog::level::level_enum ToSpdlog(Severity severity) {
+  switch (severity) {
+    case Severity::Debug:
+      return spdlog::level::debug;
+    case Severity::Info:
+      return spdlog::level::info;
+    case Severity::Warning:
+      return spdlog::level::warn;
+    case Severity::Error:
+      return spdlog::level::err;
+  }
+  return spdlog::level::info;
+}
+
+// A sink's own level decides whether it prints; "off" mutes without removing it.
+spdlog::level::level_enum ConsoleLevel(bool enabled) {
+  return enabled ? spdlog::level::trace : spdlog::level::off;
+}
+
+}  // namespace
+
+Logger::Logger(LoggerOptions options)
+    : name(std::move(options.name)),
+      mux(std::make_shared<spdlog::sinks::dist_sink_mt>()),
+      console(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()) {
+  console->set_pattern("[%H:%M:%S.%e] [%n] %^%l%$: %v");
+  console->set_level(ConsoleLevel(options.console));
+  mux->add_sink(console);
+
+  // Built directly rather than through spdlog's factories, which would
+  // register it globally under its name.
+  logger = std::make_unique<spdlog::logger>(name, mux);
+  logger->set_level(ToSpdlog(options.minimum));
+  logger->flush_on(spdlog::level::warn);
+
+  if (!options.filePath.empty()) {
+    try {
+      auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(options.filePath);
+      file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+      mux->add_sink(std::move(file));
+    } catch (const std::exception& e) {
+      Error("Could not open log file {}: {}", options.filePath, e.what());
+    }
+  }
+}
+
+Logger::~Logger() { Flush(); }
+
+void Logger::Log(Severity severity, std::string_view message) {
+  logger->log(ToSpdlog(severity), spdlog::string_view_t(message.data(), message.size()));
+}
+
+bool Logger::ShouldLog(Severity severity) const { return logger->should_log(ToSpdlog(severity)); }
+
+Severity Logger::Minimum() const { return SeverityFromSpdlog(logger->level()); }
+
+void Logger::SetMinimum(Severity minimum) { logger->set_level(ToSpdlog(minimum)); }
+
+LogCapture& Logger::AddCapture() {
+  auto capture = std::make_shared<LogCapture>();
+  LogCapture& result = *capture;
+  mux->add_sink(std::move(capture));
+  return result;
+}
+
+void Logger::SetConsole(bool enabled) { console->set_level(ConsoleLevel(enabled)); }
+
+void Logger::Flush() { logger->flush(); }
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include "engine/log/Logger.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// On-disk format: one row per key, with the value's type kept beside it so a
+// float stays a float and an int an int.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+    " WITHOUT ROWID";
+enum StoredType : int { kInt = 0, kFloat = 1, kString = 2 };
+
+// Another copy of the game holding the write lock should delay a save briefly,
+// not fail it outright.
+constexpr int kBusyTimeoutMs = 250;
+
+class Statement {
+ public:
+  Statement(sqlite3* database, const char* sql) {
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      statement = nullptr;
+    }
+  }
+  ~Statement() { sqlite3_finalize(statement); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Ok() const { return statement != nullptr; }
+  sqlite3_stmt* Get() const { return statement; }
+
+  // Runs a statement that returns no rows, then readies it for new values.
+  bool Run(std::string& error) {
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done) {
+      error = sqlite3_errmsg(sqlite3_db_handle(statement));
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done;
+  }
+
+ private:
+  sqlite3_stmt* statement = nullptr;
+};
+
+bool Exec(sqlite3* database, const char* sql, std::string& error) {
+  if (sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    return true;
+  }
+  error = sqlite3_errmsg(database);
+  return false;
+}
+
+bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
+         SQLITE_OK;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int size = sqlite3_column_bytes(statement, column);
+  return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+// Opens a connection and makes sure the table exists. Returns null and fills
+// `error` when the location is unusable (including files that are not databases).
+sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std::string& error) {
+  sqlite3* database = nullptr;
+  if (sqlite3_open_v2(location.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    error = database ? sqlite3_errmsg(database) : "out of memory";
+    sqlite3_close_v2(database);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(database, kBusyTimeoutMs);
+
+  bool ok = true;
+  if (onDisk) {
+    // WAL plus a full sync on every commit: a commit that returned is on
+    // disk, and an interrupted one is rolled back on the next open.
+    Statement journal(database, "PRAGMA journal_mode=WAL");
+    const int step = journal.Ok() ? sqlite3_step(journal.Get()) : SQLITE_ERROR;
+    if (step != SQLITE_ROW) {
+      error = sqlite3_errmsg(database);
+      ok = false;
+    } else if (const std::string mode = ColumnText(journal.Get(), 0); mode != "wal") {
+      log.Warning("Store {} runs with journal mode '{}' instead of WAL", location, mode);
+    }
+    ok = ok && Exec(database, "PRAGMA synchronous=FULL", error);
+  }
+  ok = ok && Exec(database, kCreateTable, error);
+  if (!ok) {
+    sqlite3_close_v2(database);
+    return nullptr;
+  }
+  return database;
+}
+
+}  // namespace
+
+void KeyValueStore::CloseDatabase::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+
+KeyValueStore::KeyValueStore(Database database, std::string location, bool persistent, Logger& log)
+    : database(std::move(database)), location(std::move(location)), persistent(persistent), log(log) {}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& file, Logger& log) {
+  const std::string location = file.string();
+  std::string error;
+  std::error_code folderError;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), folderError);
+  }
+  if (folderError) {
+    error = "cannot create its folder: " + folderError.message();
+  } else if (Database database{OpenDatabase(location, true, log, error)}) {
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(std::move(database), location, true, log));
+    if (store->Load(error)) {
+      return store;
+    }
+  }
+  log.Error("Could not open the store {}: {}; keeping data in memory only, nothing will be saved", location,
+            error);
+  return OpenInMemory(log);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(Logger& log) {
+  const std::string location = ":memory:";
+  std::string error;
+  Database database{OpenDatabase(location, false, log, error)};
+  if (!database) {
+    // The map alone still serves reads and writes for this run.
+    log.Error("Could not open an in-memory store: {}", error);
+  }
+  return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(database), location, false, log));
+}
+
+bool KeyValueStore::Load(std::string& error) {
+  sqlite3* db = database.get();
+  Statement select(db, "SELECT key, type, value FROM kv");
+  if (!select.Ok()) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(select.Get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = select.Get();
+    std::string key = ColumnText(row, 0);
+    switch (sqlite3_column_int(row, 1)) {
+      case kInt:
+        values.insert_or_assign(std::move(key), Value(sqlite3_column_int(row, 2)));
+        break;
+      case kFloat:
+        // SQLite keeps NaN as NULL.
+        values.insert_or_assign(std::move(key),
+                                Value(sqlite3_column_type(row, 2) == SQLITE_NULL
+                                          ? std::numeric_limits<float>::quiet_NaN()
+                                          : static_cast<float>(sqlite3_column_double(row, 2))));
+        break;
+      case kString:
+        values.insert_or_assign(std::move(key), Value(ColumnText(row, 2)));
+        break;
+      default:
+        log.Warning("Store {} skips key '{}' of unknown type", location, key);
+        break;
+    }
+  }
+  if (step != SQLITE_DONE) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  return true;
+}
+
+void KeyValueStore::Set(std::string_view key, Value value) {
+  pending.insert_or_assign(std::string(key), value);
+  values.insert_or_assign(std::string(key), std::move(value));
+}
+
+const KeyValueStore::Value* KeyValueStore::Find(std::string_view key) const {
+  const auto found = values.find(key);
+  return found == values.end() ? nullptr : &found->second;
+}
+
+void KeyValueStore::SetInt(std::string_view key, int32_t value) { Set(key, value); }
+
+int32_t KeyValueStore::GetInt(std::string_view key, int32_t fallback) const {
+  const Value* value = Find(key);
+  const auto* typed = value ? std::get_if<int32_t>(value) : nullptr;
+  return typed ? *typed : fallback;
+}
+
+void KeyValueStore::SetFloat(std::string_view key, float value) { Set(key, value); }
+
+float KeyValueStore::GetFloat(std::string_view key, float fallback) const {
+  const Value* value = Find(key);
+  const auto* typed = value ? std::get_if<float>(value) : nullptr;
+  return typed ? *typed : fallback;
+}
+
+void KeyValueStore::SetString(std::string_view key, std::string value) { Set(key, std::move(value)); }
+
+std::string KeyValueStore::GetString(std::string_view key, std::string fallback) const {
+  const Value* value = Find(key);
+  const auto* typed = value ? std::get_if<std::string>(value) : nullptr;
+  return typed ? *typed : fallback;
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+  if (const auto found = values.find(key); found != values.end()) {
+    values.erase(found);
+  }
+  pending.insert_or_assign(std::string(key), std::nullopt);
+}
+
+void KeyValueStore::DeleteAll() {
+  values.clear();
+  pending.clear();
+  pendingDeleteAll = true;
+}
+
+bool KeyValueStore::Save() {
+  if (pending.empty() && !pendingDeleteAll) {
+    return true;
+  }
+  if (database) {
+    std::string error;
+    if (!WritePending(error)) {
+      log.Error("Could not save the store {}: {}", location, error);
+      return false;
+    }
+  }
+  pending.clear();
+  pendingDeleteAll = false;
+  return true;
+}
+
+bool KeyValueStore::WritePending(std::string& error) {
+  sqlite3* db = database.get();
+  // IMMEDIATE takes the write lock up front, so a busy database fails here
+  // rather than halfway through.
+  if (!Exec(db, "BEGIN IMMEDIATE", error)) {
+    return false;
+  }
+  Statement upsert(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)");
+  Statement erase(db, "DELETE FROM kv WHERE key = ?1");
+  bool ok = upsert.Ok() && erase.Ok();
+  if (!ok) {
+    error = "could not prepare the writes";
+  }
+  if (ok && pendingDeleteAll) {
+    ok = Exec(db, "DELETE FROM kv", error);
+  }
+  for (auto change = pending.begin(); ok && change != pending.end(); ++change) {
+    const auto& [key, value] = *change;
+    if (!value) {
+      ok = BindText(erase.Get(), 1, key) && erase.Run(error);
+      continue;
+    }
+    sqlite3_stmt* statement = upsert.Get();
+    ok = BindText(statement, 1, key);
+    if (const auto* number = std::get_if<int32_t>(&*value)) {
+      ok = ok && sqlite3_bind_int(statement, 2, kInt) == SQLITE_OK &&
+           sqlite3_bind_int(statement, 3, *number) == SQLITE_OK;
+    } else if (const auto* real = std::get_if<float>(&*value)) {
+      ok = ok && sqlite3_bind_int(statement, 2, kFloat) == SQLITE_OK &&
+           sqlite3_bind_double(statement, 3, *real) == SQLITE_OK;
+    } else {
+      ok = ok && sqlite3_bind_int(statement, 2, kString) == SQLITE_OK &&
+           BindText(statement, 3, std::get<std::string>(*value));
+    }
+    ok = ok && upsert.Run(error);
+  }
+  ok = ok && Exec(db, "COMMIT", error);
+  if (!ok) {
+    if (error.empty()) {
+      error = sqlite3_errmsg(db);
+    }
+    std::string ignored;
+    Exec(db, "ROLLBACK", ignored);
+  }
+  return ok;
+}
+
+}  // namespace engine
