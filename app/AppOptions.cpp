@@ -2,6 +2,7 @@
 
 #include "app/demo/EngineDemo.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/FrameDriver.h"
 #include "engine/core/World.h"
 
 #include <CLI/CLI.hpp>
@@ -46,7 +47,7 @@ int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::fil
   world.GetLog().Info("Engine demo: " + std::to_string(demo.frames) + " frames, " +
                       std::to_string(demo.marchers) + " marchers, seed " + std::to_string(demo.seed));
   const auto started = std::chrono::steady_clock::now();
-  for (int64_t frame = 0; frame < demo.frames; ++frame) world.Step();
+  engine::FrameDriver::RunHeadless(world, demo.frames);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const EngineDemoResult result = ReadEngineDemo(world);
   world.GetLog().Info("Engine demo done: " + std::to_string(result.simulatedSeconds) + " s simulated in " +
@@ -72,6 +73,7 @@ int RunApp(int argc, char** argv) {
   const std::filesystem::path executable = argc > 0 ? std::filesystem::path(argv[0]) : "march-fire";
   CLI::App cli{"March Fire: lead a crowd of soldiers down the road."};
   cli.require_subcommand(0, 1);
+  cli.fallthrough();  // global options may follow the sub-command too
 
   CommonOptions common;
   cli.add_option("--content", common.contentDir, "Content folder (default: beside the binary)");

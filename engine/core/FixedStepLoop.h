@@ -3,7 +3,8 @@
 namespace engine {
 
 // Turns wall-clock time into a whole number of fixed simulation steps for the
-// windowed loop. Time beyond the catch-up cap is dropped, so a stall (a dragged
+// windowed loop. When more than the catch-up cap is due, the whole backlog is
+// dropped, so a stall (a dragged
 // window, a breakpoint) slows the game down instead of spiralling.
 class FixedStepLoop {
  public:

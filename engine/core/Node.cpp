@@ -49,8 +49,14 @@ void Node::MarkWorldDirty() {
 
 void Node::UpdateWorldCache() const {
   if (!worldDirty) return;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                    glm::scale(glm::mat4(1.0f), localScale);
+  // T * R * S written out: a rotation matrix with scaled columns plus the
+  // translation column, cheaper than two full matrix products.
+  const glm::mat3 rotation = glm::mat3_cast(localRotation);
+  glm::mat4 local(1.0f);
+  local[0] = glm::vec4(rotation[0] * localScale.x, 0.0f);
+  local[1] = glm::vec4(rotation[1] * localScale.y, 0.0f);
+  local[2] = glm::vec4(rotation[2] * localScale.z, 0.0f);
+  local[3] = glm::vec4(localPosition, 1.0f);
   const Node* p = GetParent();
   if (p != nullptr) {
     localToWorld = p->GetLocalToWorldMatrix() * local;

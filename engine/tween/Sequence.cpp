@@ -122,8 +122,8 @@ void Sequence::PlayForward(double from, double to) {
       if (passed) Call(item.callback, "sequence callback");
       continue;
     }
+    if (item.tween == nullptr || item.ended || item.at > to + kEpsilon) continue;
     Tween& tween = *item.tween;
-    if (!tween.IsActive() || item.ended || item.at > to + kEpsilon) continue;
     const bool ended = tween.GoTo(std::clamp(to - item.at, 0.0, item.span));
     item.atStart = false;
     if (ended && tween.IsActive()) {
@@ -141,8 +141,8 @@ void Sequence::PlayBackward(double from, double to) {
       if (item.at < from - kEpsilon && item.at >= to - kEpsilon) Call(item.callback, "sequence callback");
       continue;
     }
+    if (item.tween == nullptr || !item.tween->started) continue;
     Tween& tween = *item.tween;
-    if (!tween.IsActive() || !tween.started) continue;
     if (to < item.at) {
       if (!item.atStart) static_cast<Tweener&>(tween).Rewind();
       item.atStart = true;
@@ -158,7 +158,7 @@ void Sequence::PlayBackward(double from, double to) {
 void Sequence::RewindAll() {
   for (size_t i = items.size(); i-- > 0;) {
     Item& item = items[i];
-    if (item.tween == nullptr || !item.tween->IsActive()) continue;
+    if (item.tween == nullptr) continue;
     if (item.tween->started && !item.atStart) static_cast<Tweener*>(item.tween)->Rewind();
     item.atStart = true;
     item.ended = false;
@@ -170,6 +170,12 @@ void Sequence::RewindAll() {
 void Sequence::OnStopped() {
   for (Item& item : items) {
     if (item.tween != nullptr) item.tween->Kill(false);
+  }
+}
+
+void Sequence::Forget(const Tweener& tween) {
+  for (Item& item : items) {
+    if (item.tween == &tween) item.tween = nullptr;
   }
 }
 

@@ -32,11 +32,12 @@ class Sequence final : public TweenerOptions<Sequence> {
 
  private:
   friend class TweenManager;
+  friend class Tweener;
 
   struct Item {
     double at = 0.0;
     double span = 0.0;
-    Tween* tween = nullptr;  // or else a callback
+    Tween* tween = nullptr;  // null for a callback, or once the tween has died
     std::function<void()> callback;
     bool ended = false;      // the tween sits on its end value
     bool atStart = true;     // the tween shows its start value (or has not started)
@@ -56,6 +57,8 @@ class Sequence final : public TweenerOptions<Sequence> {
   void PlayForward(double from, double to);
   void PlayBackward(double from, double to);
   void RewindAll();
+  // A nested tween died; its slot on the timeline stays, empty.
+  void Forget(const Tweener& tween);
 
   std::vector<Item> items;
   double duration = 0.0;

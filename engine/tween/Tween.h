@@ -42,7 +42,7 @@ class Tween final : public TweenerOptions<Tween> {
   bool TargetGone() const override;
 
   float duration;
-  Ease ease = Ease::OutQuad;
+  Ease ease = Ease::Linear;
   bool relative = false;
   std::unique_ptr<TweenTrack> track;
 };

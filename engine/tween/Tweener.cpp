@@ -1,6 +1,7 @@
 #include "engine/tween/Tweener.h"
 
 #include "engine/log/Logger.h"
+#include "engine/tween/Sequence.h"
 
 #include <cmath>
 #include <exception>
@@ -82,6 +83,8 @@ void Tweener::Finish(bool completed) {
   const auto kill = std::move(onKill);
   if (completed) Call(complete, "OnComplete");
   Call(kill, "OnKill");
+  // Its sequence must not reach it any more: the memory goes at the next clean-up.
+  if (owner != nullptr) owner->Forget(*this);
   OnStopped();
 }
 

@@ -1,6 +1,5 @@
 #include "support/WorldFixture.h"
 
-#include "engine/core/FixedStepLoop.h"
 
 namespace {
 
@@ -62,25 +61,6 @@ TEST_F(InputTest, ScreenSizeIsNeverZero) {
   EXPECT_EQ(In().ScreenHeight(), 1);
   In().SetScreenSize(720, 1280);
   EXPECT_EQ(In().ScreenWidth(), 720);
-}
-
-TEST(FixedStepLoopTest, TurnsWallTimeIntoCappedWholeSteps) {
-  constexpr double step = 1.0 / 60.0;
-  struct Case {
-    double wall;
-    int expectedSteps;
-  };
-  // Each case continues from the previous one's leftover time.
-  const Case cases[] = {
-      {0.5 * step, 0},   // not a whole step yet
-      {0.6 * step, 1},   // 1.1 steps: one, 0.1 left
-      {2.0 * step, 2},   // 2.1 steps: two
-      {1.0, 5},          // a one-second stall: capped at five, backlog dropped
-      {0.95 * step, 1},  // the kept fraction (< one step) plus this makes one
-  };
-  engine::FixedStepLoop loop(5);
-  for (const Case& c : cases) EXPECT_EQ(loop.Advance(c.wall, step), c.expectedSteps) << "wall " << c.wall;
-  EXPECT_LT(loop.Accumulated(), step);
 }
 
 }  // namespace

@@ -23,14 +23,23 @@ class TweenFixture : public WorldFixture {
     return Tweens().To([this] { return value; }, [this](float v) { value = v; ++writes; }, end, duration);
   }
 
-  // "name@frame", for checking what happened when.
+  // "name@frame", for checking what happened when; frames count from frameBase.
   std::function<void()> Note(std::string name) {
-    return [this, name] { journal.push_back(name + "@" + std::to_string(Frame())); };
+    return [this, name] { journal.push_back(name + "@" + std::to_string(Frame() - frameBase)); };
+  }
+
+  // Starts a fresh case of a table test: frames count from here, journal empty.
+  void NextCase() {
+    frameBase = Frame();
+    journal.clear();
+    value = 0.0f;
+    writes = 0;
   }
 
   float value = 0.0f;
   int writes = 0;
   std::vector<std::string> journal;
+  int64_t frameBase = 0;
 };
 
 }  // namespace testsupport
