@@ -7,6 +7,11 @@ endif()
 # Applies warnings-as-errors and the sanitizers to one of our targets.
 function(mf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 at -O2/-O3 reports std::string members of aggregates as maybe
+    # uninitialised where they are not; keep the warning, not the failure.
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+  endif()
   if(MF_SANITIZE)
     target_compile_options(${target} PRIVATE ${MF_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC ${MF_SANITIZER_FLAGS})

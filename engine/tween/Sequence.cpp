@@ -4,6 +4,7 @@
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -144,7 +145,7 @@ void Sequence::PlayBackward(double from, double to) {
     if (item.tween == nullptr || !item.tween->started) continue;
     Tween& tween = *item.tween;
     if (to < item.at) {
-      if (!item.atStart) static_cast<Tweener&>(tween).Rewind();
+      if (!item.atStart) tween.Rewind();
       item.atStart = true;
       item.ended = false;
       continue;
@@ -159,7 +160,7 @@ void Sequence::RewindAll() {
   for (size_t i = items.size(); i-- > 0;) {
     Item& item = items[i];
     if (item.tween == nullptr) continue;
-    if (item.tween->started && !item.atStart) static_cast<Tweener*>(item.tween)->Rewind();
+    if (item.tween->started && !item.atStart) item.tween->Rewind();
     item.atStart = true;
     item.ended = false;
   }

@@ -14,7 +14,7 @@ class Tween;
 // the first Advance; once the sequence has started it no longer changes.
 //
 // A nested tween occupies its delay plus all its loops (an endless one counts
-// one loop). Callbacks fire when the playhead passes them, also on the way back
+// one loop), measured when it is placed: give it its delay and loops first. Callbacks fire when the playhead passes them, also on the way back
 // of a yoyo loop. Incremental loops play as Restart in a sequence.
 class Sequence final : public TweenerOptions<Sequence> {
  public:

@@ -31,6 +31,7 @@ class Tween final : public TweenerOptions<Tween> {
 
  private:
   friend class TweenManager;
+  friend class Sequence;
 
   // A null track makes a tween that only keeps time (delayed calls).
   Tween(TweenId id, Logger& log, float duration, std::unique_ptr<TweenTrack> track);
@@ -42,7 +43,7 @@ class Tween final : public TweenerOptions<Tween> {
   bool TargetGone() const override;
 
   float duration;
-  Ease ease = Ease::Linear;
+  Ease ease = Ease::OutQuad;
   bool relative = false;
   std::unique_ptr<TweenTrack> track;
 };

@@ -63,6 +63,7 @@ class TweenManager {
   Sequence& NewSequence();
 
   // Runs action once after `seconds`; screen and end-of-level waits use real time.
+  // Kill(id) cancels it, Complete(id) runs it at once.
   TweenId DelayedCall(float seconds, std::function<void()> action, bool realTime = true);
 
   // Steps every running tween by the frame's deltaTime, or unscaledDeltaTime for

@@ -178,14 +178,17 @@ TEST_F(TweenManagerTest, DelayedCallsFireOnceOnTheirFrameInRealTimeByDefault) {
   EXPECT_EQ(Tweens().ActiveCount(), 0u);
 }
 
-TEST_F(TweenManagerTest, ADelayedCallCanBeCancelled) {
-  const TweenId call = Tweens().DelayedCall(0.5f, Note("fired"));
+TEST_F(TweenManagerTest, ADelayedCallCanBeCancelledOrRunAtOnce) {
+  const TweenId cancelled = Tweens().DelayedCall(0.5f, Note("cancelled"));
+  const TweenId hurried = Tweens().DelayedCall(0.5f, Note("hurried"));
   Steps(10);
-  EXPECT_TRUE(Tweens().IsActive(call));
-  EXPECT_TRUE(Tweens().Kill(call));
+  EXPECT_TRUE(Tweens().IsActive(cancelled));
+  EXPECT_TRUE(Tweens().Kill(cancelled));
+  EXPECT_TRUE(Tweens().Complete(hurried));
   Steps(60);
-  EXPECT_TRUE(journal.empty());
-  EXPECT_FALSE(Tweens().IsActive(call));
+  EXPECT_EQ(journal, (Journal{"hurried@10"}));
+  EXPECT_FALSE(Tweens().IsActive(cancelled));
+  EXPECT_FALSE(Tweens().IsActive(hurried));
 }
 
 TEST_F(TweenManagerTest, AZeroDurationTweenCompletesOnItsFirstAdvance) {
