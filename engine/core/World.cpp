@@ -281,41 +281,49 @@ void World::CompactComponents() {
   compactNeeded = false;
 }
 
+void World::VisitActiveNodes(const std::function<bool(Node&)>& visit) const {
+  // Depth first in sibling order, the order the scene reads top to bottom.
+  std::vector<Node*> stack;
+  for (size_t i = sceneRoot->GetChildCount(); i-- > 0;) stack.push_back(sceneRoot->GetChild(i));
+  while (!stack.empty()) {
+    Node* current = stack.back();
+    stack.pop_back();
+    if (!current->IsActiveInHierarchy() || current->IsDestroyed()) continue;
+    if (visit(*current)) return;
+    for (size_t i = current->GetChildCount(); i-- > 0;) stack.push_back(current->GetChild(i));
+  }
+}
+
 Node* World::Find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
     std::string_view path = nameOrPath.front() == '/' ? nameOrPath.substr(1) : nameOrPath;
     Node* found = sceneRoot->Find(path);
     return found != nullptr && found->IsActiveInHierarchy() ? found : nullptr;
   }
-  std::vector<Node*> stack;
-  for (size_t i = sceneRoot->GetChildCount(); i-- > 0;) stack.push_back(sceneRoot->GetChild(i));
-  while (!stack.empty()) {
-    Node* current = stack.back();
-    stack.pop_back();
-    if (!current->IsActiveInHierarchy() || current->IsDestroyed()) continue;
-    if (current->GetName() == nameOrPath) return current;
-    for (size_t i = current->GetChildCount(); i-- > 0;) stack.push_back(current->GetChild(i));
-  }
-  return nullptr;
+  Node* found = nullptr;
+  VisitActiveNodes([&](Node& node) {
+    if (node.GetName() == nameOrPath) found = &node;
+    return found != nullptr;
+  });
+  return found;
 }
 
 std::vector<Node*> World::FindNodesWithTag(std::string_view tag) const {
   std::vector<Node*> out;
-  std::vector<Node*> stack;
-  for (size_t i = sceneRoot->GetChildCount(); i-- > 0;) stack.push_back(sceneRoot->GetChild(i));
-  while (!stack.empty()) {
-    Node* current = stack.back();
-    stack.pop_back();
-    if (!current->IsActiveInHierarchy() || current->IsDestroyed()) continue;
-    if (current->CompareTag(tag)) out.push_back(current);
-    for (size_t i = current->GetChildCount(); i-- > 0;) stack.push_back(current->GetChild(i));
-  }
+  VisitActiveNodes([&](Node& node) {
+    if (node.CompareTag(tag)) out.push_back(&node);
+    return false;
+  });
   return out;
 }
 
 Node* World::FindWithTag(std::string_view tag) const {
-  std::vector<Node*> all = FindNodesWithTag(tag);
-  return all.empty() ? nullptr : all.front();
+  Node* found = nullptr;
+  VisitActiveNodes([&](Node& node) {
+    if (node.CompareTag(tag)) found = &node;
+    return found != nullptr;
+  });
+  return found;
 }
 
 }  // namespace engine

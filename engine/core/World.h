@@ -116,6 +116,8 @@ class World {
   void DestroyComponentNow(Component& component);
   void DestroyTree(Node& node);
   void CompactComponents();
+  // Calls visit on every active node until it returns true.
+  void VisitActiveNodes(const std::function<bool(Node&)>& visit) const;
 
   WorldOptions options;
   Time time;

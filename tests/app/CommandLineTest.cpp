@@ -1,4 +1,6 @@
 // Runs the march-fire binary the way a player or CI would and reads what it prints.
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -29,14 +31,10 @@ RunResult RunBinary(const std::string& arguments) {
   return result;
 }
 
-std::string TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("march-fire-app-test-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
 
 TEST(CommandLineTest, DemoIsDeterministicForASeed) {
-  const std::string dir = TempDir("demo");
+  const testsupport::TempFolder temp("mf-app-demo");
+  const std::string dir = temp.Create().string();
   const std::string common = "--quiet --data-dir " + dir + " demo --frames 600 --marchers 60 --summary -";
   const RunResult first = RunBinary(common + " --seed 4");
   const RunResult second = RunBinary(common + " --seed 4");
@@ -52,18 +50,17 @@ TEST(CommandLineTest, DemoIsDeterministicForASeed) {
   EXPECT_GT(a["despawned"].get<int>(), 0) << "the first marchers reached the end of the lane";
   EXPECT_EQ(a["spawned"].get<int>(), a["despawned"].get<int>() + a["active"].get<int>());
   EXPECT_NE(a["checksum"], c["checksum"]) << "another seed, another run";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLineTest, SummaryGoesToAFileAndLogsGoToTheConsole) {
-  const std::string dir = TempDir("summary");
+  const testsupport::TempFolder temp("mf-app-summary");
+  const std::string dir = temp.Create().string();
   const std::string file = dir + "/summary.json";
   const RunResult run = RunBinary("--data-dir " + dir + " demo --frames 10 --marchers 2 --summary " + file);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find("Engine demo done"), std::string::npos) << run.out;
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(std::filesystem::file_size(file) > 0, true);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLineTest, BadArgumentsFailWithAMessage) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -59,19 +60,10 @@ LoggerOptions Quiet() {
 
 class AssetsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("mf-assets-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-
+  testsupport::TempFolder folder{"mf-assets"};
+  fs::path root = folder.Create();
   Logger log{Quiet()};
   LogCapture& capture = log.AddCapture();
-  fs::path root;
 };
 
 TEST_F(AssetsTest, ReadsTextRelativeToTheContentRoot) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -190,15 +191,8 @@ TEST(LoggerTest, ConsoleWritesToStderrUntilSilenced) {
 
 class LoggerFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("mf-log-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
+  testsupport::TempFolder temp{"mf-log"};
+  const std::filesystem::path& folder = temp.Path();
 };
 
 TEST_F(LoggerFileTest, FileSinkGetsEveryLine) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include "support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -55,16 +56,8 @@ LoggerOptions Quiet() {
 }
 
 TEST(KeyValueStoreCrashTest, KilledWhileSavingKeepsTheLastSaveWhole) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("mf-kv-crash-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-  struct RemoveOnExit {
-    std::filesystem::path path;
-    ~RemoveOnExit() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } cleanup{folder};
+  const testsupport::TempFolder temp("mf-kv-crash");
+  const std::filesystem::path& folder = temp.Path();
   const std::filesystem::path file = folder / "prefs.db";
   std::mt19937 random(std::random_device{}());
   Logger log(Quiet());

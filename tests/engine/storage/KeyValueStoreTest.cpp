@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -27,14 +28,8 @@ LoggerOptions Quiet() {
 
 class KeyValueStoreTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("mf-kv-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  testsupport::TempFolder temp{"mf-kv"};
+  const std::filesystem::path& folder = temp.Path();
 
   std::filesystem::path File() const { return folder / "data" / "prefs.db"; }
   std::unique_ptr<KeyValueStore> Open() { return KeyValueStore::OpenFile(File(), log); }
@@ -51,7 +46,6 @@ class KeyValueStoreTest : public testing::Test {
 
   Logger log{Quiet()};
   LogCapture& capture = log.AddCapture();
-  std::filesystem::path folder;
 };
 
 TEST_F(KeyValueStoreTest, ValuesOfEveryTypeSurviveAReopen) {
