@@ -31,9 +31,13 @@ void Node::PropagateActive(bool parentActiveInHierarchy) {
     if (activeInHierarchy != now) return;  // a hook flipped us back; it handled the rest
     world->RequestLifecycle(*components[i]);
   }
-  for (size_t i = 0; i < children.size(); ++i) {
+  std::vector<Node*> kids;
+  kids.reserve(children.size());
+  for (auto& child : children) kids.push_back(child.get());
+  for (Node* child : kids) {
     if (activeInHierarchy != now) return;
-    children[i]->PropagateActive(activeInHierarchy);
+    if (child->parent != this) continue;  // a hook moved it; its SetParent settled it
+    child->PropagateActive(activeInHierarchy);
   }
 }
 
@@ -174,6 +178,10 @@ std::unique_ptr<Node> Node::DetachFromParent() {
 void Node::SetParent(Node* newParent, bool worldPositionStays) {
   Node* target = newParent != nullptr ? newParent : world->sceneRoot.get();
   if (target == parent) return;
+  if (destroyPending) {
+    world->GetLog().Warning("SetParent ignored: '" + name + "' is being destroyed");
+    return;
+  }
   if (target->IsChildOf(*this)) {
     world->GetLog().Error("SetParent refused: '" + target->name + "' is '" + name + "' or below it");
     return;

@@ -101,7 +101,7 @@ void World::RunPendingStarts() {
   batch.swap(pendingStart);
   for (Component* c : batch) {
     if (c->IsDestroyed()) continue;
-    if (!c->live) {
+    if (!c->live || c->node->destroyPending) {
       pendingStart.push_back(c);  // starts once it is first enabled on an active node
       continue;
     }
@@ -113,6 +113,10 @@ void World::RunPendingStarts() {
 // ---- scene ----
 
 Node& World::CreateNode(std::string name, Node* parent) {
+  if (parent != nullptr && &parent->GetWorld() != this) {
+    log->Error("CreateNode: parent '" + parent->GetName() + "' lives in another world; made a root");
+    parent = nullptr;
+  }
   Node* target = parent != nullptr ? parent : sceneRoot.get();
   auto owned = std::unique_ptr<Node>(new Node(*this, std::move(name)));
   Node& node = *owned;
@@ -122,27 +126,36 @@ Node& World::CreateNode(std::string name, Node* parent) {
   return node;
 }
 
-Node& World::Instantiate(const Prefab& prefab, Node* parent) {
-  ++buildDepth;
-  Node& root = CreateNode(prefab.Name(), parent);
-  prefab.Build(root);
-  if (--buildDepth == 0) {
+// Holds lifecycle hooks back while a prefab is built, and lets them run once the
+// outermost build is done, even if a builder throws (the exception still
+// propagates: a broken prefab is a programming error).
+class World::BuildScope {
+ public:
+  explicit BuildScope(World& world) : world(world) { ++world.buildDepth; }
+  ~BuildScope() {
+    if (--world.buildDepth > 0) return;
     std::vector<Component*> batch;
-    batch.swap(pendingLifecycle);
+    batch.swap(world.pendingLifecycle);
     for (Component* c : batch) c->RefreshLifecycle();
   }
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
+
+ private:
+  World& world;
+};
+
+Node& World::Instantiate(const Prefab& prefab, Node* parent) {
+  BuildScope scope(*this);
+  Node& root = CreateNode(prefab.Name(), parent);
+  prefab.Build(root);
   return root;
 }
 
 Node& World::Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation, Node* parent) {
-  ++buildDepth;  // the pose is part of the object its Awake sees
+  BuildScope scope(*this);  // the pose is part of the object its Awake sees
   Node& root = Instantiate(prefab, parent);
   root.SetPositionAndRotation(position, rotation);
-  if (--buildDepth == 0) {
-    std::vector<Component*> batch;
-    batch.swap(pendingLifecycle);
-    for (Component* c : batch) c->RefreshLifecycle();
-  }
   return root;
 }
 
@@ -162,12 +175,20 @@ void World::RequestLifecycle(Component& component) {
 
 void World::Destroy(Node& node) {
   if (node.destroyPending || &node == sceneRoot.get()) return;
+  if (&node.GetWorld() != this) {
+    log->Error("Destroy: '" + node.GetName() + "' lives in another world");
+    return;
+  }
   node.destroyPending = true;
   destroyQueue.push_back(&node);
 }
 
 void World::Destroy(Component& component) {
   if (component.IsDestroyed()) return;
+  if (&component.GetWorld() != this) {
+    log->Error("Destroy: component lives in another world");
+    return;
+  }
   component.destroyRequested = true;
   componentDestroyQueue.push_back(&component);
 }
@@ -192,7 +213,9 @@ void World::DestroyTree(Node& node) {
     Component& c = *node.components[i];
     if (!c.destroyed) DestroyComponentNow(c);
   }
-  for (size_t i = 0; i < node.children.size(); ++i) DestroyTree(*node.children[i]);
+  std::vector<Node*> kids;
+  for (auto& child : node.children) kids.push_back(child.get());
+  for (Node* child : kids) DestroyTree(*child);
   for (auto& listener : nodeDestroyedListeners) listener(node);
   tweens->KillTarget(&node, false);
   if (physics) physics->OnNodeDestroyed(node);
@@ -250,6 +273,8 @@ void World::FlushDestroyed() {
     };
     std::erase_if(pendingStart, [](Component* c) { return c->destroyed; });
     std::erase_if(pendingLifecycle, [](Component* c) { return c->destroyed; });
+    // Queued during this round but already torn down with their node, which is freed below.
+    std::erase_if(componentDestroyQueue, [](Component* c) { return c->destroyed; });
     for (Component* c : doomedComponents) {
       if (!c->destroyed || c->node->destroyPending) continue;
       release(c);
@@ -298,7 +323,7 @@ Node* World::Find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
     std::string_view path = nameOrPath.front() == '/' ? nameOrPath.substr(1) : nameOrPath;
     Node* found = sceneRoot->Find(path);
-    return found != nullptr && found->IsActiveInHierarchy() ? found : nullptr;
+    return found != nullptr && found->IsActiveInHierarchy() && !found->IsDestroyed() ? found : nullptr;
   }
   Node* found = nullptr;
   VisitActiveNodes([&](Node& node) {

@@ -109,6 +109,7 @@ class World {
   friend class Node;
   friend class Component;
 
+  class BuildScope;
   void RegisterComponent(Component& component);
   void RequestLifecycle(Component& component);
   void RunPendingStarts();

@@ -9,8 +9,10 @@ void Input::InjectKeyDown(KeyCode key) { pending.push_back({EventKind::KeyDown, 
 void Input::InjectKeyUp(KeyCode key) { pending.push_back({EventKind::KeyUp, {}, key}); }
 
 void Input::SetScreenSize(int width, int height) {
-  screenWidth = width > 0 ? width : 1;
-  screenHeight = height > 0 ? height : 1;
+  Event event{EventKind::Resize};
+  event.width = width > 0 ? width : 1;
+  event.height = height > 0 ? height : 1;
+  pending.push_back(event);
 }
 
 void Input::Sample() {
@@ -40,6 +42,10 @@ void Input::Sample() {
         keyHeld[index] = true;
         break;
       }
+      case EventKind::Resize:
+        screenWidth = event.width;
+        screenHeight = event.height;
+        break;
       case EventKind::KeyUp: {
         auto index = static_cast<size_t>(event.key);
         if (index == 0 || index >= keyHeld.size()) break;

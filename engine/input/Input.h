@@ -32,7 +32,7 @@ class Input {
   void InjectPointerUp(glm::vec2 pixel);
   void InjectKeyDown(KeyCode key);
   void InjectKeyUp(KeyCode key);
-  void SetScreenSize(int width, int height);
+  void SetScreenSize(int width, int height);  // applied at the next Sample, like events
 
   // Applies queued events in order. Called by the World at the start of a frame.
   void Sample();
@@ -48,11 +48,13 @@ class Input {
   int ScreenHeight() const { return screenHeight; }
 
  private:
-  enum class EventKind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  enum class EventKind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resize };
   struct Event {
     EventKind kind;
     glm::vec2 position{0.0f};
     KeyCode key = KeyCode::None;
+    int width = 0;
+    int height = 0;
   };
 
   std::vector<Event> pending;

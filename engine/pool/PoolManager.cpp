@@ -64,9 +64,8 @@ Node* PoolManager::Spawn(std::string_view name, glm::vec3 position, glm::quat ro
     instance->SetPositionAndRotation(position, rotation);
     instance->SetActive(true);
   } else {
-    instance = &world.Instantiate(pool->prefab, position, rotation, pool->holder);
+    instance = &world.Instantiate(pool->prefab, position, rotation, parent);
     owners[instance] = pool;
-    instance->SetParent(parent, true);
   }
   pool->spawned.push_back(instance);
   return instance;

@@ -21,6 +21,8 @@ struct RoutineTask;
 //   component.StartRoutine(Blink(node));
 //
 // A routine may await another routine; the caller resumes when it finishes.
+// The awaited routine runs as part of the caller and belongs to the caller's
+// component, even when it is another component's member function.
 // Write routines as member or free functions: a capturing lambda that is itself
 // a coroutine dies before its body runs.
 class [[nodiscard]] Routine {
@@ -87,8 +89,16 @@ struct WaitRealSeconds {
 };
 
 // Resume on the first frame the predicate holds; it is checked once per frame,
-// starting with the next one.
+// starting with the next one. The predicate may stop or start routines.
+//
+// GCC 12 destroys temporaries inside a co_await expression twice. Capture only
+// references and pointers in a predicate written in place, or build the
+// std::function as a named local first and pass that:
+//   std::function<bool()> ready = [name = std::string("x")] { ... };
+//   co_await WaitUntil{ready};
 struct WaitUntil {
+  // A constructor, not an aggregate: GCC 12 destroys a prvalue aggregate awaiter twice.
+  explicit WaitUntil(std::function<bool()> until) : predicate(std::move(until)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) noexcept;

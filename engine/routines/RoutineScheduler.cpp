@@ -77,7 +77,7 @@ void RoutineScheduler::BeginWait(RoutineTask& task, RoutineWait wait, float seco
   if (wait == RoutineWait::RealSeconds) task.resumeAt = time.realtimeSinceStartup + seconds;
 }
 
-bool RoutineScheduler::IsDue(const RoutineTask& task) const {
+bool RoutineScheduler::IsDue(RoutineTask& task) {
   // Every wait but end-of-frame lasts at least until the next frame.
   if (time.frameCount <= task.waitFrame) return false;
   switch (task.wait) {
@@ -87,8 +87,18 @@ bool RoutineScheduler::IsDue(const RoutineTask& task) const {
       return time.time + kTimeEpsilon >= task.resumeAt;
     case RoutineWait::RealSeconds:
       return time.realtimeSinceStartup + kTimeEpsilon >= task.resumeAt;
-    case RoutineWait::Until:
-      return !task.until || task.until();
+    case RoutineWait::Until: {
+      if (!task.until) return true;
+      // The predicate may stop this very routine; keep its frames alive until it returns.
+      task.running = true;
+      const bool due = task.until();
+      task.running = false;
+      if (task.stopped) {
+        DestroyFrames(task);
+        return false;
+      }
+      return due;
+    }
     case RoutineWait::EndOfFrame:
     case RoutineWait::None:
       return false;
@@ -134,11 +144,13 @@ void RoutineScheduler::Run(RoutineTask& task) {
 void RoutineScheduler::ResumeFrame() {
   // Routines started during this pass begin waiting now and are not resumed again.
   const size_t count = tasks.size();
+  ++resumeDepth;  // predicates may start routines; the list must not shrink under us
   for (size_t i = 0; i < count; ++i) {
     RoutineTask& task = *tasks[i];
     if (task.stopped || task.wait == RoutineWait::EndOfFrame) continue;
     if (IsDue(task)) Run(task);
   }
+  --resumeDepth;
   RemoveFinished();
 }
 

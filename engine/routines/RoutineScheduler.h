@@ -57,7 +57,7 @@ class RoutineScheduler {
 
  private:
   void Run(RoutineTask& task);
-  bool IsDue(const RoutineTask& task) const;
+  bool IsDue(RoutineTask& task);
   void DestroyFrames(RoutineTask& task);
   void RemoveFinished();
 

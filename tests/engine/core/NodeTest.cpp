@@ -3,7 +3,13 @@
 #include "engine/core/Node.h"
 #include "engine/math/MathUtil.h"
 
+#include "engine/random/RandomSource.h"
+
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +117,36 @@ TEST_F(NodeTest, LookAtTurnsForwardTowardTheTarget) {
   node.LookAt({-9, 0, 1});
   EXPECT_TRUE(Near(node.Forward(), {-1, 0, 0}));
   EXPECT_TRUE(Near(node.GetEulerAngles(), {0, 270, 0}));
+}
+
+// The cached world matrices must always equal a fresh computation from the
+// local poses, whatever order edits, re-parents and reads come in.
+glm::mat4 Recompute(const engine::Node& node) {
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), node.GetLocalPosition()) *
+                          glm::mat4_cast(node.GetLocalRotation()) * glm::scale(glm::mat4(1.0f), node.GetLocalScale());
+  return node.GetParent() != nullptr ? Recompute(*node.GetParent()) * local : local;
+}
+
+TEST_F(NodeTest, CachedPosesMatchARecomputationUnderRandomEdits) {
+  engine::RandomSource random(7);
+  std::vector<engine::Node*> nodes;
+  for (int i = 0; i < 30; ++i) {
+    nodes.push_back(&world->CreateNode("n" + std::to_string(i), i > 0 ? nodes[random.Range(0, i)] : nullptr));
+  }
+  for (int step = 0; step < 4000; ++step) {
+    engine::Node* node = nodes[random.Range(0, 30)];
+    switch (random.Range(0, 6)) {
+      case 0: node->SetLocalPosition({random.Range(-5.f, 5.f), random.Range(-5.f, 5.f), 0}); break;
+      case 1: node->SetLocalEulerAngles({0, random.Range(0.f, 360.f), random.Range(0.f, 30.f)}); break;
+      case 2: node->SetParent(nodes[random.Range(0, 30)], random.Range(0, 2) == 0); break;
+      case 3: node->SetLocalScale(glm::vec3(random.Range(0.5f, 2.0f))); break;
+      case 4: node->SetPosition({1, 2, 3}); break;
+      default: break;
+    }
+    engine::Node* probe = nodes[random.Range(0, 30)];
+    const glm::vec3 expected(Recompute(*probe)[3]);
+    ASSERT_TRUE(Near(probe->GetPosition(), expected, 1e-2f)) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -55,12 +55,16 @@ TEST_F(InputTest, KeysGoDownOncePerPress) {
   EXPECT_FALSE(In().GetKey(engine::KeyCode::Space));
 }
 
-TEST_F(InputTest, ScreenSizeIsNeverZero) {
+TEST_F(InputTest, ScreenSizeChangesAtTheNextFrameAndIsNeverZero) {
   In().SetScreenSize(0, -3);
+  EXPECT_EQ(In().ScreenWidth(), 720) << "a resize waits for the sample like any event";
+  world->Step();
   EXPECT_EQ(In().ScreenWidth(), 1);
   EXPECT_EQ(In().ScreenHeight(), 1);
-  In().SetScreenSize(720, 1280);
-  EXPECT_EQ(In().ScreenWidth(), 720);
+  In().SetScreenSize(1080, 1920);
+  world->Step();
+  EXPECT_EQ(In().ScreenWidth(), 1080);
+  EXPECT_EQ(In().ScreenHeight(), 1920);
 }
 
 }  // namespace

@@ -98,4 +98,31 @@ TEST_F(PoolManagerTest, DestroyedInstancesLeaveThePool) {
   EXPECT_TRUE(fresh->IsActiveInHierarchy());
 }
 
+TEST_F(PoolManagerTest, FreshAndReusedInstancesArriveTheSameWay) {
+  // What OnEnable sees and the pose kept must not depend on whether the pool
+  // had an idle instance.
+  struct ParentProbe : engine::Component {
+    std::vector<std::string>* seen = nullptr;
+    void OnEnable() override {
+      const engine::Node* parent = GetNode().GetParent();
+      seen->push_back(parent != nullptr ? parent->GetName() : "<root>");
+    }
+  };
+  std::vector<std::string> seen;
+  Pools().CreatePool("Probe", engine::Prefab("Probe", [&seen](engine::Node& root) {
+                       root.AddComponent<ParentProbe>().seen = &seen;
+                     }));
+  engine::Node& squad = world->CreateNode("squad");
+  squad.SetLocalScale(glm::vec3(2.0f));
+  squad.SetLocalEulerAngles({0, 90, 0});
+  engine::Node* fresh = Pools().Spawn("Probe", {1, 0, 0}, glm::quat(1, 0, 0, 0), &squad);
+  const glm::vec3 freshScale = fresh->GetLossyScale();
+  Pools().Despawn(*fresh);
+  engine::Node* reused = Pools().Spawn("Probe", {1, 0, 0}, glm::quat(1, 0, 0, 0), &squad);
+  ASSERT_EQ(fresh, reused);
+  EXPECT_EQ(seen, (std::vector<std::string>{"squad", "squad"}));
+  EXPECT_FLOAT_EQ(freshScale.x, reused->GetLossyScale().x);
+  EXPECT_FLOAT_EQ(reused->GetLossyScale().x, 2.0f) << "the prefab's own local scale under the parent";
+}
+
 }  // namespace

@@ -166,6 +166,62 @@ TEST_F(RoutineTest, ARoutineMayStopItself) {
   EXPECT_EQ(world->GetRoutines().RunningCount(), 0u);
 }
 
+struct BigCapture : engine::Component {
+  int polls = 0;
+  bool done = false;
+  engine::Routine Run() {
+    int a = 1, b = 2, c = 3;
+    // Captures larger than std::function's small buffer, and a named predicate
+    // that owns a string: both shapes once double-freed under GCC 12.
+    co_await engine::WaitUntil{[this, &a, &b, &c] { return ++polls >= 3 && a + b + c == 6; }};
+    std::function<bool()> named = [label = std::string(64, 'x')] { return label.size() == 64; };
+    co_await engine::WaitUntil{named};
+    done = true;
+  }
+};
+
+TEST_F(RoutineTest, PredicatesWithLargeOrOwningCapturesAreSafe) {
+  auto& host = world->CreateNode("h").AddComponent<BigCapture>();
+  host.StartRoutine(host.Run());
+  Steps(5);
+  EXPECT_EQ(host.polls, 3);
+  EXPECT_TRUE(host.done);
+}
+
+struct SelfDeactivating : engine::Component {
+  engine::Routine Run() {
+    co_await engine::WaitUntil{[this] {
+      GetNode().SetActive(false);  // stops this very routine from inside its predicate
+      return true;
+    }};
+    GetNode().SetName("resumed");
+  }
+};
+
+TEST_F(RoutineTest, APredicateMayStopItsOwnRoutineOrStartOthers) {
+  auto& self = world->CreateNode("self").AddComponent<SelfDeactivating>();
+  self.StartRoutine(self.Run());
+  Host& host = MakeHost();
+  const engine::RoutineHandle doomed = host.StartRoutine(Count(journal, world->GetTime(), 100));
+  int started = 0;
+  std::function<bool()> startMore = [&] {
+    ++started;
+    (void)host.StartRoutine(Count(journal, world->GetTime(), 0));
+    return true;
+  };
+  struct Waiter {
+    static engine::Routine Run(std::function<bool()> predicate) { co_await engine::WaitUntil{predicate}; }
+  };
+  host.StartRoutine(Waiter::Run(startMore));
+  host.StartRoutine(Count(journal, world->GetTime(), 1));
+  host.StopRoutine(doomed);
+  world->Step();
+  EXPECT_EQ(self.GetNode().GetName(), "self") << "the stopped routine never resumed";
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(std::find(journal.begin(), journal.end(), "tick@1") != journal.end())
+      << "the routine listed after the predicate still ran this frame";
+}
+
 engine::Routine Throws() {
   co_await engine::NextFrame{};
   throw std::runtime_error("boom");
