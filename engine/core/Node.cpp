@@ -168,9 +168,11 @@ Node* Node::GetParent() const {
 
 std::unique_ptr<Node> Node::DetachFromParent() {
   auto& siblings = parent->children;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
+  // From the back: pools take their most recently parked instance, and new
+  // nodes are appended, so the node is usually near the end.
+  auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& c) { return c.get() == this; });
   std::unique_ptr<Node> self = std::move(*it);
-  siblings.erase(it);
+  siblings.erase(std::next(it).base());
   parent = nullptr;
   return self;
 }
@@ -190,9 +192,14 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     world->GetLog().Error("SetParent refused: '" + name + "' and its new parent live in different worlds");
     return;
   }
-  const glm::vec3 position = GetPosition();
-  const glm::quat rotation = GetRotation();
-  const glm::vec3 scale = GetLossyScale();
+  glm::vec3 position(0.0f);
+  glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+  glm::vec3 scale(1.0f);
+  if (worldPositionStays) {
+    position = GetPosition();
+    rotation = GetRotation();
+    scale = GetLossyScale();
+  }
 
   std::unique_ptr<Node> self = DetachFromParent();
   parent = target;

@@ -43,8 +43,23 @@ const PoolManager::Pool* PoolManager::FindPool(std::string_view name) const {
 
 Node& PoolManager::MakeInstance(Pool& pool) {
   Node& instance = world.Instantiate(pool.prefab, pool.holder);
-  owners[&instance] = &pool;
+  owners[&instance] = Entry{&pool, kIdle};
   return instance;
+}
+
+void PoolManager::MarkSpawned(Pool& pool, Node& node) {
+  owners[&node] = Entry{&pool, pool.spawned.size()};
+  pool.spawned.push_back(&node);
+}
+
+void PoolManager::RemoveFromSpawned(Entry& entry) {
+  // Swap with the last spawned instance so a despawn costs the same at any crowd size.
+  auto& spawned = entry.pool->spawned;
+  Node* last = spawned.back();
+  spawned[entry.spawnedIndex] = last;
+  owners[last].spawnedIndex = entry.spawnedIndex;
+  spawned.pop_back();
+  entry.spawnedIndex = kIdle;
 }
 
 Node* PoolManager::Spawn(std::string_view name, glm::vec3 position, glm::quat rotation, Node* parent) {
@@ -60,14 +75,13 @@ Node* PoolManager::Spawn(std::string_view name, glm::vec3 position, glm::quat ro
     if (!candidate->IsDestroyed()) instance = candidate;
   }
   if (instance != nullptr) {
-    instance->SetParent(parent, false);
+    instance->SetParent(parent != nullptr ? parent : pool->holder, false);
     instance->SetPositionAndRotation(position, rotation);
     instance->SetActive(true);
   } else {
-    instance = &world.Instantiate(pool->prefab, position, rotation, parent);
-    owners[instance] = pool;
+    instance = &world.Instantiate(pool->prefab, position, rotation, parent != nullptr ? parent : pool->holder);
   }
-  pool->spawned.push_back(instance);
+  MarkSpawned(*pool, *instance);
   return instance;
 }
 
@@ -78,10 +92,10 @@ bool PoolManager::Despawn(Node& node) {
     world.Destroy(node);
     return false;
   }
-  Pool& pool = *it->second;
-  auto spawned = std::find(pool.spawned.begin(), pool.spawned.end(), &node);
-  if (spawned == pool.spawned.end()) return false;  // idle already
-  pool.spawned.erase(spawned);
+  Entry& entry = it->second;
+  if (entry.spawnedIndex == kIdle) return false;  // idle already
+  Pool& pool = *entry.pool;
+  RemoveFromSpawned(entry);
   node.SetActive(false);
   node.SetParent(pool.holder, false);
   pool.idle.push_back(&node);
@@ -97,14 +111,12 @@ void PoolManager::DespawnAll(std::string_view name) {
 
 bool PoolManager::IsSpawned(const Node& node) const {
   auto it = owners.find(&node);
-  if (it == owners.end()) return false;
-  const auto& spawned = it->second->spawned;
-  return std::find(spawned.begin(), spawned.end(), &node) != spawned.end();
+  return it != owners.end() && it->second.spawnedIndex != kIdle;
 }
 
 std::string_view PoolManager::PoolOf(const Node& node) const {
   auto it = owners.find(&node);
-  return it == owners.end() ? std::string_view{} : std::string_view(it->second->name);
+  return it == owners.end() ? std::string_view{} : std::string_view(it->second.pool->name);
 }
 
 size_t PoolManager::CountSpawned(std::string_view name) const {
@@ -120,10 +132,13 @@ size_t PoolManager::CountIdle(std::string_view name) const {
 void PoolManager::Forget(Node& node) {
   auto it = owners.find(&node);
   if (it != owners.end()) {
-    Pool& pool = *it->second;
-    std::erase(pool.spawned, &node);
-    std::erase(pool.idle, &node);
-    owners.erase(it);
+    Entry& entry = it->second;
+    if (entry.spawnedIndex != kIdle) {
+      RemoveFromSpawned(entry);
+    } else {
+      std::erase(entry.pool->idle, &node);
+    }
+    owners.erase(&node);
   }
   for (auto& [name, pool] : pools) {
     if (pool->holder == &node) pool->holder = nullptr;

@@ -31,8 +31,10 @@ class PoolManager {
   void CreatePool(std::string name, Prefab prefab, int preload = 0);
   bool HasPool(std::string_view name) const;
 
-  // An active instance at the given world pose under `parent` (nullptr: a root
-  // node). Unknown pool names log an error and return nullptr.
+  // An active instance at the given world pose under `parent`. Without a parent
+  // it lives under the pool's holder, an untransformed root node, so spawning
+  // and despawning bullets by the thousand never re-parents them. Unknown pool
+  // names log an error and return nullptr.
   Node* Spawn(std::string_view name, glm::vec3 position, glm::quat rotation, Node* parent = nullptr);
   // Returns the instance to its pool. A node no pool owns is destroyed instead
   // (with a warning); despawning an idle instance again does nothing.
@@ -50,18 +52,25 @@ class PoolManager {
     std::string name;
     Prefab prefab;
     Node* holder = nullptr;
-    std::vector<Node*> idle;
-    std::vector<Node*> spawned;
+    std::vector<Node*> idle;     // most recently parked last: spawned first
+    std::vector<Node*> spawned;  // in no particular but a deterministic order
+  };
+  static constexpr size_t kIdle = static_cast<size_t>(-1);
+  struct Entry {
+    Pool* pool = nullptr;
+    size_t spawnedIndex = kIdle;  // position in pool->spawned, or kIdle
   };
 
   Pool* FindPool(std::string_view name);
   const Pool* FindPool(std::string_view name) const;
   Node& MakeInstance(Pool& pool);
+  void MarkSpawned(Pool& pool, Node& node);
+  void RemoveFromSpawned(Entry& entry);
   void Forget(Node& node);
 
   World& world;
   std::map<std::string, std::unique_ptr<Pool>, std::less<>> pools;
-  std::unordered_map<const Node*, Pool*> owners;
+  std::unordered_map<const Node*, Entry> owners;
 };
 
 }  // namespace engine

@@ -43,7 +43,9 @@ TEST_F(PoolManagerTest, SpawnReusesIdleInstancesAndGrowsWhenEmpty) {
   EXPECT_EQ(built, 3) << "the third spawn had to build a new one";
   EXPECT_TRUE(a->IsActiveInHierarchy());
   EXPECT_EQ(c->GetPosition(), glm::vec3(3, 0, 0));
-  EXPECT_EQ(a->GetParent(), nullptr) << "spawned without a parent means a root node";
+  ASSERT_NE(a->GetParent(), nullptr);
+  EXPECT_EQ(a->GetParent()->GetName(), "[Pool] BulletPistol") << "without a parent it stays under the pool";
+  EXPECT_EQ(a->GetParent()->GetParent(), nullptr);
   EXPECT_EQ(Pools().CountSpawned("BulletPistol"), 3u);
 
   EXPECT_TRUE(Pools().Despawn(*a));
