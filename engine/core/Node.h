@@ -136,6 +136,7 @@ class Node {
   bool activeSelf = true;
   bool activeInHierarchy = true;
   bool destroyPending = false;
+  bool tornDown = false;  // destroy hooks and listeners have run
 
   glm::vec3 localPosition{0.0f};
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -208,17 +208,28 @@ void World::DestroyComponentNow(Component& c) {
   singletons.Forget(c);
 }
 
-void World::DestroyTree(Node& node) {
+int World::DestroyTree(Node& node) {
+  // Safe to run again over the same tree: it only tears down what a hook added
+  // since the last pass, and says how much that was.
+  int work = 0;
+  node.destroyPending = true;
   for (size_t i = 0; i < node.components.size(); ++i) {
     Component& c = *node.components[i];
-    if (!c.destroyed) DestroyComponentNow(c);
+    if (c.destroyed) continue;
+    DestroyComponentNow(c);
+    ++work;
   }
   std::vector<Node*> kids;
   for (auto& child : node.children) kids.push_back(child.get());
-  for (Node* child : kids) DestroyTree(*child);
-  for (auto& listener : nodeDestroyedListeners) listener(node);
-  tweens->KillTarget(&node, false);
-  if (physics) physics->OnNodeDestroyed(node);
+  for (Node* child : kids) work += DestroyTree(*child);
+  if (!node.tornDown) {
+    node.tornDown = true;
+    ++work;
+    for (auto& listener : nodeDestroyedListeners) listener(node);
+    tweens->KillTarget(&node, false);
+    if (physics) physics->OnNodeDestroyed(node);
+  }
+  return work;
 }
 
 void World::FlushDestroyed() {
@@ -234,7 +245,8 @@ void World::FlushDestroyed() {
     std::vector<Node*> doomed;
     doomed.swap(destroyQueue);
     // Every node under a doomed node is doomed too: mark them first, so hooks
-    // that call Destroy on them again are ignored.
+    // that call Destroy on them again are ignored and none can be re-parented
+    // out of the tree.
     std::vector<Node*> stack;
     for (Node* top : doomed) {
       stack.push_back(top);
@@ -245,23 +257,18 @@ void World::FlushDestroyed() {
         for (auto& child : current->children) stack.push_back(child.get());
       }
     }
-    auto coveredByAncestor = [](const Node* n) {
-      for (const Node* p = n->parent; p != nullptr; p = p->parent) {
-        if (p->destroyPending) return true;
-      }
-      return false;
-    };
     std::vector<Node*> tops;
     for (Node* n : doomed) {
-      if (!coveredByAncestor(n)) tops.push_back(n);
+      bool covered = false;
+      for (const Node* p = n->parent; p != nullptr && !covered; p = p->parent) covered = p->destroyPending;
+      if (!covered) tops.push_back(n);
     }
-    for (Node* top : tops) DestroyTree(*top);
-
-    // Hooks may have re-parented doomed nodes under each other; decide again
-    // which ones own the rest before freeing anything.
-    std::vector<Node*> freeNow;
-    for (Node* top : tops) {
-      if (!coveredByAncestor(top)) freeNow.push_back(top);
+    // Hooks may add components or children to the doomed trees; pass again
+    // until nothing new turns up, so everything freed below had its hooks.
+    for (int pass = 0; pass < 8; ++pass) {
+      int work = 0;
+      for (Node* top : tops) work += DestroyTree(*top);
+      if (work == 0) break;
     }
 
     // Forget every component about to be freed.
@@ -281,7 +288,7 @@ void World::FlushDestroyed() {
       auto& list = c->node->components;
       std::erase_if(list, [c](const auto& owned) { return owned.get() == c; });
     }
-    for (Node* top : freeNow) {
+    for (Node* top : tops) {
       stack.push_back(top);
       while (!stack.empty()) {
         Node* current = stack.back();

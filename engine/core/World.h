@@ -115,7 +115,7 @@ class World {
   void RunPendingStarts();
   void FlushDestroyed();
   void DestroyComponentNow(Component& component);
-  void DestroyTree(Node& node);
+  int DestroyTree(Node& node);
   void CompactComponents();
   // Calls visit on every active node until it returns true.
   void VisitActiveNodes(const std::function<bool(Node&)>& visit) const;

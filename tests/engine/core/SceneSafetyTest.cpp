@@ -98,6 +98,27 @@ TEST_F(SceneSafetyTest, DespawnDuringTeardownStillDestroysThePooledChild) {
   EXPECT_EQ(world->GetPools().CountIdle("b") + world->GetPools().CountSpawned("b"), 0u);
 }
 
+TEST_F(SceneSafetyTest, WhatHooksAddToADoomedTreeIsTornDownToo) {
+  // An OnDestroy that adds a component and a child (with a tween) to its own
+  // dying node: both must get their hooks and leave nothing behind.
+  struct Regrow : engine::Component {
+    Journal* journal = nullptr;
+    void OnDestroy() override {
+      GetNode().AddComponent<Recorder>(*journal, "late");
+      engine::Node& sprout = GetWorld().CreateNode("sprout", &GetNode());
+      GetWorld().GetTweens().Move(sprout, {0, 9, 0}, 1.0f);
+    }
+  };
+  engine::Node& node = world->CreateNode("n");
+  node.AddComponent<Regrow>().journal = &journal;
+  world->Destroy(node);
+  world->Step();
+  world->Step();
+  EXPECT_EQ(journal, (Journal{"late.Awake", "late.OnDisable", "late.OnDestroy"}));
+  EXPECT_EQ(world->GetRootCount(), 0u);
+  EXPECT_EQ(world->GetTweens().ActiveCount(), 0u);
+}
+
 TEST(SceneWorldsTest, NodesOfAnotherWorldAreRefused) {
   engine::World a(testsupport::QuietWorldOptions());
   engine::World b(testsupport::QuietWorldOptions());
