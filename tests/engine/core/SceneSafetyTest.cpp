@@ -99,19 +99,20 @@ TEST_F(SceneSafetyTest, DespawnDuringTeardownStillDestroysThePooledChild) {
 }
 
 TEST_F(SceneSafetyTest, WhatHooksAddToADoomedTreeIsTornDownToo) {
-  // An OnDestroy that adds a component and a child (with a tween) to its own
-  // dying node: both must get their hooks and leave nothing behind.
+  // A child's OnDestroy adds a component and a tweened child to its parent,
+  // whose own teardown already ran: both must still get their hooks and go.
   struct Regrow : engine::Component {
     Journal* journal = nullptr;
     void OnDestroy() override {
-      GetNode().AddComponent<Recorder>(*journal, "late");
-      engine::Node& sprout = GetWorld().CreateNode("sprout", &GetNode());
+      engine::Node& parent = *GetNode().GetParent();
+      parent.AddComponent<Recorder>(*journal, "late");
+      engine::Node& sprout = GetWorld().CreateNode("sprout", &parent);
       GetWorld().GetTweens().Move(sprout, {0, 9, 0}, 1.0f);
     }
   };
-  engine::Node& node = world->CreateNode("n");
-  node.AddComponent<Regrow>().journal = &journal;
-  world->Destroy(node);
+  engine::Node& parent = world->CreateNode("p");
+  world->CreateNode("c", &parent).AddComponent<Regrow>().journal = &journal;
+  world->Destroy(parent);
   world->Step();
   world->Step();
   EXPECT_EQ(journal, (Journal{"late.Awake", "late.OnDisable", "late.OnDestroy"}));
