@@ -270,6 +270,8 @@ void World::FlushDestroyed() {
       for (Node* top : tops) work += DestroyTree(*top);
       if (work == 0) break;
     }
+    // Node tweens grouped under another target were not found by node above.
+    tweens->KillOrphans();
 
     // Forget every component about to be freed.
     auto release = [this](Component* c) {

@@ -106,16 +106,20 @@ void Sequence::Render(int loopIndex, double loopTime) {
 }
 
 void Sequence::MoveTo(double head) {
-  if (head >= playhead) {
-    PlayForward(playhead, head);
-  } else {
-    PlayBackward(playhead, head);
-  }
+  // Moved first: a callback that completes the sequence re-enters here and
+  // must carry on from this head, not replay what this walk already fired.
+  const double from = playhead;
+  const bool wasFresh = fresh;
   playhead = head;
   fresh = false;
+  if (head >= from) {
+    PlayForward(from, head, wasFresh);
+  } else {
+    PlayBackward(from, head);
+  }
 }
 
-void Sequence::PlayForward(double from, double to) {
+void Sequence::PlayForward(double from, double to, bool fresh) {
   for (size_t i = 0; i < items.size() && !dead; ++i) {
     Item& item = items[i];
     if (item.callback) {

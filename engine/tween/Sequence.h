@@ -54,7 +54,7 @@ class Sequence final : public TweenerOptions<Sequence> {
   void Place(double at, Tween& tween, const char* operation);
   void PlaceCallback(double at, std::function<void()> callback);
   void MoveTo(double head);
-  void PlayForward(double from, double to);
+  void PlayForward(double from, double to, bool fromStart);
   void PlayBackward(double from, double to);
   void RewindAll();
   // A nested tween died; its slot on the timeline stays, empty.

@@ -215,6 +215,15 @@ void TweenManager::KillAll(bool complete) {
   }
 }
 
+void TweenManager::KillOrphans() {
+  BusyScope scope(busy);
+  const size_t count = tweeners.size();
+  for (size_t i = 0; i < count; ++i) {
+    Tweener& tweener = *tweeners[i];
+    if (tweener.IsActive() && tweener.TargetGone()) tweener.Kill(false);
+  }
+}
+
 size_t TweenManager::ActiveCount() const {
   return static_cast<size_t>(std::count_if(tweeners.begin(), tweeners.end(), [](const auto& tweener) {
     return tweener->IsActive() && !tweener->IsNested();

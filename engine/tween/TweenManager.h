@@ -80,6 +80,8 @@ class TweenManager {
   // Stops everything whose target is `target`; returns how many were stopped.
   int KillTarget(const void* target, bool complete = false);
   void KillAll(bool complete = false);
+  // Quietly stops node tweens whose node is being destroyed, whatever their target.
+  void KillOrphans();
   // Running tweens, sequences and delayed calls; a tween inside a sequence counts with it.
   size_t ActiveCount() const;
 

@@ -25,7 +25,12 @@ void Tweener::Kill(bool complete) {
   Finish(complete);
 }
 
-int Tweener::ResolvedLoops() const { return LoopDuration() <= 0.0 ? 1 : loops; }
+int Tweener::ResolvedLoops() const {
+  if (LoopDuration() <= 0.0) return 1;
+  // A sequence gives an endless tween one loop (see Sequence::Place).
+  if (loops < 0 && owner != nullptr) return 1;
+  return loops;
+}
 
 double Tweener::Span() const {
   const int count = ResolvedLoops();
