@@ -43,6 +43,8 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& common, const std::fi
 
 int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::filesystem::path& executable) {
   engine::World world(MakeWorldOptions(common, executable, demo.seed));
+  world.GetLog().Info("Content folder: " + world.GetAssets().ContentRoot().string() +
+                      ", data folder: " + world.GetAssets().WritableFolder().string());
   BuildEngineDemo(world, demo.marchers);
   world.GetLog().Info("Engine demo: " + std::to_string(demo.frames) + " frames, " +
                       std::to_string(demo.marchers) + " marchers, seed " + std::to_string(demo.seed));
@@ -67,10 +69,19 @@ int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::fil
   return 0;
 }
 
+// The real binary, so the content beside it is found when the game is started
+// through PATH or a symlink; argv[0] only when the kernel cannot tell.
+std::filesystem::path ExecutablePath(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && !self.empty()) return self;
+  return std::filesystem::absolute(argv0 != nullptr ? argv0 : "march-fire", error);
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
-  const std::filesystem::path executable = argc > 0 ? std::filesystem::path(argv[0]) : "march-fire";
+  const std::filesystem::path executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   CLI::App cli{"March Fire: lead a crowd of soldiers down the road."};
   cli.require_subcommand(0, 1);
   cli.fallthrough();  // global options may follow the sub-command too

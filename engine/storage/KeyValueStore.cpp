@@ -73,11 +73,12 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 // Opens a connection and makes sure the table exists. Returns null and fills
 // `error` when the location is unusable (including files that are not databases).
-sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std::string& error) {
+sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std::string& error, int& code) {
   sqlite3* database = nullptr;
   if (sqlite3_open_v2(location.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     error = database ? sqlite3_errmsg(database) : "out of memory";
+    code = database ? sqlite3_errcode(database) & 0xff : SQLITE_NOMEM;
     sqlite3_close_v2(database);
     return nullptr;
   }
@@ -99,10 +100,35 @@ sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std
   }
   ok = ok && Exec(database, kCreateTable, error);
   if (!ok) {
+    code = sqlite3_errcode(database) & 0xff;
     sqlite3_close_v2(database);
     return nullptr;
   }
   return database;
+}
+
+bool IsDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+// Renames a damaged database (and its journal files) out of the way, keeping it
+// for inspection. Returns the new name, or empty when it could not be moved.
+std::filesystem::path MoveAside(const std::filesystem::path& file) {
+  std::error_code error;
+  for (int n = 1; n < 1000; ++n) {
+    std::filesystem::path target = file;
+    target += ".corrupt-" + std::to_string(n);
+    if (std::filesystem::exists(target, error)) continue;
+    std::filesystem::rename(file, target, error);
+    if (error) return {};
+    for (const char* suffix : {"-wal", "-shm"}) {
+      std::filesystem::path companion = file;
+      companion += suffix;
+      std::filesystem::path companionTarget = target;
+      companionTarget += suffix;
+      if (std::filesystem::exists(companion, error)) std::filesystem::rename(companion, companionTarget, error);
+    }
+    return target;
+  }
+  return {};
 }
 
 }  // namespace
@@ -114,28 +140,58 @@ KeyValueStore::KeyValueStore(Database database, std::string location, bool persi
 
 std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& file, Logger& log) {
   const std::string location = file.string();
-  std::string error;
   std::error_code folderError;
   if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), folderError);
   }
   if (folderError) {
-    error = "cannot create its folder: " + folderError.message();
-  } else if (Database database{OpenDatabase(location, true, log, error)}) {
-    std::unique_ptr<KeyValueStore> store(new KeyValueStore(std::move(database), location, true, log));
-    if (store->Load(error)) {
-      return store;
-    }
+    log.Error("Could not open the store {}: cannot create its folder: {}; keeping data in memory only, "
+              "nothing will be saved", location, folderError.message());
+    return OpenFallback(log);
   }
-  log.Error("Could not open the store {}: {}; keeping data in memory only, nothing will be saved", location,
-            error);
-  return OpenInMemory(log);
+
+  std::map<std::string, Value, std::less<>> salvaged;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string error;
+    int code = SQLITE_OK;
+    if (Database database{OpenDatabase(location, true, log, error, code)}) {
+      std::unique_ptr<KeyValueStore> store(new KeyValueStore(std::move(database), location, true, log));
+      if (store->Load(error, code)) {
+        if (!salvaged.empty()) {
+          // Rows read before the damage are written into the fresh file.
+          for (auto& [key, value] : salvaged) store->Set(key, std::move(value));
+          store->Save();
+        }
+        return store;
+      }
+      salvaged = std::move(store->values);
+    }
+    std::filesystem::path aside;
+    if (attempt == 0 && IsDamage(code) && !(aside = MoveAside(file)).empty()) {
+      // A damaged file would otherwise make every later run memory-only and
+      // lose all progress from here on.
+      log.Error("The store {} is damaged ({}); moved it to {} and started a fresh one keeping {} readable keys",
+                location, error, aside.string(), salvaged.size());
+      continue;
+    }
+    log.Error("Could not open the store {}: {}; keeping data in memory only, nothing will be saved", location,
+              error);
+    return OpenFallback(log);
+  }
+  return OpenFallback(log);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFallback(Logger& log) {
+  std::unique_ptr<KeyValueStore> store = OpenInMemory(log);
+  store->fallback = true;
+  return store;
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(Logger& log) {
   const std::string location = ":memory:";
   std::string error;
-  Database database{OpenDatabase(location, false, log, error)};
+  int code = SQLITE_OK;
+  Database database{OpenDatabase(location, false, log, error, code)};
   if (!database) {
     // The map alone still serves reads and writes for this run.
     log.Error("Could not open an in-memory store: {}", error);
@@ -143,11 +199,12 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(Logger& log) {
   return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(database), location, false, log));
 }
 
-bool KeyValueStore::Load(std::string& error) {
+bool KeyValueStore::Load(std::string& error, int& code) {
   sqlite3* db = database.get();
   Statement select(db, "SELECT key, type, value FROM kv");
   if (!select.Ok()) {
     error = sqlite3_errmsg(db);
+    code = sqlite3_errcode(db) & 0xff;
     return false;
   }
   int step = SQLITE_ROW;
@@ -175,6 +232,7 @@ bool KeyValueStore::Load(std::string& error) {
   }
   if (step != SQLITE_DONE) {
     error = sqlite3_errmsg(db);
+    code = step & 0xff;
     return false;
   }
   return true;
@@ -230,6 +288,11 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Save() {
+  if (fallback) {
+    // Saying "saved" here would hide that progress is lost when the game quits.
+    log.Warning("Store not saved: the store file could not be opened, so this run keeps data in memory only");
+    return false;
+  }
   if (pending.empty() && !pendingDeleteAll) {
     return true;
   }

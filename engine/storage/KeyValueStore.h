@@ -23,8 +23,10 @@ class Logger;
 // gives the fallback. Used from one thread.
 class KeyValueStore {
  public:
-  // Opens (or creates) the database file. If it cannot be used, logs an
-  // error and returns an in-memory store so the game still runs.
+  // Opens (or creates) the database file. A damaged file is renamed to
+  // "<file>.corrupt-N" and replaced by a fresh one holding whatever keys could
+  // still be read. If the file cannot be used at all, logs an error and returns
+  // an in-memory store so the game still runs; its Save then returns false.
   static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& file, Logger& log);
   static std::unique_ptr<KeyValueStore> OpenInMemory(Logger& log);
 
@@ -46,6 +48,8 @@ class KeyValueStore {
   // the error is logged and the changes stay pending for the next try.
   bool Save();
   bool IsPersistent() const { return persistent; }
+  // True when a file was asked for but this run could only keep data in memory.
+  bool IsFallback() const { return fallback; }
 
  private:
   using Value = std::variant<int32_t, float, std::string>;
@@ -56,7 +60,8 @@ class KeyValueStore {
   using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
   KeyValueStore(Database database, std::string location, bool persistent, Logger& log);
-  bool Load(std::string& error);
+  static std::unique_ptr<KeyValueStore> OpenFallback(Logger& log);
+  bool Load(std::string& error, int& code);
   bool WritePending(std::string& error);
   void Set(std::string_view key, Value value);
   const Value* Find(std::string_view key) const;
@@ -68,6 +73,7 @@ class KeyValueStore {
   std::map<std::string, Value, std::less<>> values;  // saved values with pending changes applied
   std::map<std::string, std::optional<Value>, std::less<>> pending;  // nullopt: delete on save
   bool pendingDeleteAll = false;
+  bool fallback = false;
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <vector>
+
 #include "support/TempFolder.h"
 
 namespace engine {
@@ -219,11 +220,6 @@ TEST_F(KeyValueStoreTest, UnusableFileFallsBackToMemoryAndSaysWhere) {
        }},
       {"path is a folder",
        [](const std::filesystem::path& file) { std::filesystem::create_directories(file); }},
-      {"file is not a database",
-       [](const std::filesystem::path& file) {
-         std::filesystem::create_directories(file.parent_path());
-         std::ofstream(file) << std::string(8192, 'z');
-       }},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder);
@@ -233,10 +229,60 @@ TEST_F(KeyValueStoreTest, UnusableFileFallsBackToMemoryAndSaysWhere) {
     auto store = Open();
     ASSERT_NE(store, nullptr) << c.name;
     EXPECT_FALSE(store->IsPersistent()) << c.name;
+    EXPECT_TRUE(store->IsFallback()) << c.name;
     EXPECT_TRUE(capture.Contains(Severity::Error, File().string())) << c.name;
     store->SetInt("still", 1);
     EXPECT_EQ(store->GetInt("still"), 1) << c.name;
+    EXPECT_FALSE(store->Save()) << c.name << ": nothing reached disk, so the save must not claim success";
+    EXPECT_TRUE(capture.Contains(Severity::Warning, "memory only")) << c.name;
+  }
+}
+
+TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndReadableKeysAreKept) {
+  struct Case {
+    const char* name;
+    bool startFromValidStore;
+    void (*damage)(const std::filesystem::path& file);
+  };
+  const std::vector<Case> cases = {
+      {"not a database at all", false,
+       [](const std::filesystem::path& file) {
+         std::filesystem::create_directories(file.parent_path());
+         std::ofstream(file) << std::string(8192, 'z');
+       }},
+      {"a page in the middle overwritten", true,
+       [](const std::filesystem::path& file) {
+         std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+         stream.seekp(static_cast<std::streamoff>(std::filesystem::file_size(file) / 2));
+         stream << std::string(8192, '\x5a');
+       }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    capture.Clear();
+    if (c.startFromValidStore) {
+      auto store = Open();
+      for (int i = 0; i < 2000; ++i) store->SetString("key" + std::to_string(i), "value " + std::to_string(i));
+      ASSERT_TRUE(store->Save());
+    }
+    c.damage(File());
+
+    auto store = Open();
+    EXPECT_TRUE(store->IsPersistent()) << c.name;
+    EXPECT_TRUE(capture.Contains(Severity::Error, "damaged")) << c.name;
+    std::filesystem::path aside = File();
+    aside += ".corrupt-1";
+    EXPECT_TRUE(std::filesystem::exists(aside)) << c.name << ": the damaged file is kept for inspection";
+    for (int i = 0; i < 2000; ++i) {
+      const std::string key = "key" + std::to_string(i);
+      if (store->HasKey(key)) {
+        EXPECT_EQ(store->GetString(key), "value " + std::to_string(i)) << c.name;
+      }
+    }
+    store->SetInt("after", 7);
     EXPECT_TRUE(store->Save()) << c.name;
+    store.reset();
+    EXPECT_EQ(Open()->GetInt("after"), 7) << c.name << ": later runs save again";
   }
 }
 
