@@ -41,15 +41,26 @@ bool Approximately(float a, float b) {
     return std::abs(b - a) < tolerance;
 }
 
-float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                 float deltaTime, float maxSpeed) {
-    if (!(deltaTime > 0.0f)) return current;
+namespace {
+// The spring's stiffness and this step's decay for a smoothing time.
+struct SpringStep {
+    float omega;
+    float decay;
+};
 
+SpringStep MakeSpringStep(float& smoothTime, float deltaTime) {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     // Cheap Taylor fit of exp(-omega * dt); accurate enough for frame-sized steps.
     const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    return {omega, 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x)};
+}
+}  // namespace
+
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                 float deltaTime, float maxSpeed) {
+    if (!(deltaTime > 0.0f)) return current;
+    const auto [omega, decay] = MakeSpringStep(smoothTime, deltaTime);
 
     const float originalTarget = target;
     const float maxChange = maxSpeed * smoothTime;
@@ -71,11 +82,7 @@ float SmoothDamp(float current, float target, float& currentVelocity, float smoo
 Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
                    float deltaTime, float maxSpeed) {
     if (!(deltaTime > 0.0f)) return current;
-
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [omega, decay] = MakeSpringStep(smoothTime, deltaTime);
 
     const Vector3 originalTarget = target;
     // The speed limit applies to the whole vector, not per axis.

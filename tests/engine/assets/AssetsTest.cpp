@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/QuietLogger.h"
 #include "support/TempFolder.h"
 
 namespace engine {
@@ -52,11 +53,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-LoggerOptions Quiet() {
-  LoggerOptions options;
-  options.console = false;
-  return options;
-}
+LoggerOptions Quiet() { return testsupport::QuietLoggerOptions(); }
 
 class AssetsTest : public testing::Test {
  protected:

@@ -12,17 +12,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/QuietLogger.h"
 #include "support/TempFolder.h"
 
 namespace engine {
 namespace {
 
-LoggerOptions Quiet(Severity minimum = Severity::Info) {
-  LoggerOptions options;
-  options.console = false;
-  options.minimum = minimum;
-  return options;
-}
+LoggerOptions Quiet(Severity minimum = Severity::Info) { return testsupport::QuietLoggerOptions(minimum); }
 
 TEST(LoggerTest, EachSeverityIsCapturedWithTheBareMessage) {
   Logger log(Quiet(Severity::Debug));

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include "support/QuietLogger.h"
 #include "support/TempFolder.h"
 
 namespace engine {
@@ -28,11 +29,7 @@ std::string Blob(int32_t iteration) {
   return blob;
 }
 
-LoggerOptions Quiet() {
-  LoggerOptions options;
-  options.console = false;
-  return options;
-}
+LoggerOptions Quiet() { return testsupport::QuietLoggerOptions(); }
 
 // Child side: saves iteration after iteration, reporting each finished save
 // with one byte on the pipe, until it is killed.

@@ -16,16 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/QuietLogger.h"
 #include "support/TempFolder.h"
 
 namespace engine {
 namespace {
 
-LoggerOptions Quiet() {
-  LoggerOptions options;
-  options.console = false;
-  return options;
-}
+LoggerOptions Quiet() { return testsupport::QuietLoggerOptions(); }
 
 class KeyValueStoreTest : public testing::Test {
  protected:
