@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -136,7 +137,9 @@ const glm::mat4& Node::GetLocalToWorldMatrix() const {
   return localToWorld;
 }
 
-glm::mat4 Node::GetWorldToLocalMatrix() const { return glm::inverse(GetLocalToWorldMatrix()); }
+// Our matrices are always translation * rotation * scale, so the cheaper
+// affine inverse is exact.
+glm::mat4 Node::GetWorldToLocalMatrix() const { return glm::affineInverse(GetLocalToWorldMatrix()); }
 
 glm::vec3 Node::Forward() const { return GetRotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
 glm::vec3 Node::Right() const { return GetRotation() * glm::vec3(1.0f, 0.0f, 0.0f); }
