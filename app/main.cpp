@@ -1,3 +1,3 @@
-#include "app/AppOptions.h"
+#include "app/CommandLine.h"
 
 int main(int argc, char** argv) { return app::RunApp(argc, argv); }

@@ -1,4 +1,4 @@
-#include "app/AppOptions.h"
+#include "app/CommandLine.h"
 
 #include "app/demo/EngineDemo.h"
 #include "engine/assets/Assets.h"
@@ -8,7 +8,6 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -98,7 +97,7 @@ int RunApp(int argc, char** argv) {
   demoCommand->add_option("--seed", demo.seed, "Random seed");
   demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
 
-  CLI::App* playCommand = cli.add_subcommand("play", "Play the game (default)");
+  cli.add_subcommand("play", "Play the game (default)");
 
   try {
     cli.parse(argc, argv);
@@ -108,7 +107,6 @@ int RunApp(int argc, char** argv) {
 
   if (*demoCommand) return RunDemo(common, demo, executable);
 
-  (void)playCommand;
   // The window, renderer and game scenes land next; until then playing runs the
   // engine demo headless so the command always shows something working.
   std::cerr << "March Fire: the windowed game is not built yet; running the headless engine demo.\n";

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <string>
-
 namespace app {
 
 // Runs the march-fire command line and returns the process exit code.
