@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -91,14 +92,20 @@ struct WaitRealSeconds {
 // Resume on the first frame the predicate holds; it is checked once per frame,
 // starting with the next one. The predicate may stop or start routines.
 //
-// GCC 12 destroys temporaries inside a co_await expression twice. Capture only
-// references and pointers in a predicate written in place, or build the
-// std::function as a named local first and pass that:
+// GCC 12 destroys temporaries inside a co_await expression twice, so a
+// predicate written in place may only hold references and pointers (its
+// closure must be trivially destructible; this is checked when compiling).
+// Build anything that owns data as a named std::function and pass that:
 //   std::function<bool()> ready = [name = std::string("x")] { ... };
 //   co_await WaitUntil{ready};
 struct WaitUntil {
-  // A constructor, not an aggregate: GCC 12 destroys a prvalue aggregate awaiter twice.
-  explicit WaitUntil(std::function<bool()> until) : predicate(std::move(until)) {}
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+  explicit WaitUntil(F&& until) : predicate(std::forward<F>(until)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "a temporary predicate must capture only references and pointers; "
+                  "pass a named std::function for anything that owns data");
+  }
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) noexcept;
