@@ -63,6 +63,7 @@ class Component {
  private:
   friend class Node;
   friend class World;
+  friend class RoutineScheduler;
 
   // Brings Awake/OnEnable/OnDisable in line with the enabled flag and the node's
   // activity. The single place those hooks are called from.
@@ -76,6 +77,7 @@ class Component {
   bool destroyRequested = false;
   bool destroyed = false;  // OnDestroy ran; the object is about to be freed
   size_t registryIndex = 0;
+  int runningRoutines = 0;  // kept by the scheduler
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_set>
 
 namespace engine {
 
@@ -208,7 +209,7 @@ void World::DestroyComponentNow(Component& c) {
   singletons.Forget(c);
 }
 
-int World::DestroyTree(Node& node) {
+int World::DestroyTree(Node& node, std::unordered_set<const void*>& tornDownNodes) {
   // Safe to run again over the same tree: it only tears down what a hook added
   // since the last pass, and says how much that was.
   int work = 0;
@@ -221,12 +222,12 @@ int World::DestroyTree(Node& node) {
   }
   std::vector<Node*> kids;
   for (auto& child : node.children) kids.push_back(child.get());
-  for (Node* child : kids) work += DestroyTree(*child);
+  for (Node* child : kids) work += DestroyTree(*child, tornDownNodes);
   if (!node.tornDown) {
     node.tornDown = true;
     ++work;
+    tornDownNodes.insert(&node);
     for (auto& listener : nodeDestroyedListeners) listener(node);
-    tweens->KillTarget(&node, false);
     if (physics) physics->OnNodeDestroyed(node);
   }
   return work;
@@ -265,13 +266,14 @@ void World::FlushDestroyed() {
     }
     // Hooks may add components or children to the doomed trees; pass again
     // until nothing new turns up, so everything freed below had its hooks.
+    std::unordered_set<const void*> tornDownNodes;
     for (int pass = 0; pass < 8; ++pass) {
       int work = 0;
-      for (Node* top : tops) work += DestroyTree(*top);
+      for (Node* top : tops) work += DestroyTree(*top, tornDownNodes);
       if (work == 0) break;
     }
-    // Node tweens grouped under another target were not found by node above.
-    tweens->KillOrphans();
+    // One pass over the tweens for the whole batch, before anything is freed.
+    if (!tornDownNodes.empty()) tweens->KillForDestroyedNodes(tornDownNodes);
 
     // Forget every component about to be freed.
     auto release = [this](Component* c) {

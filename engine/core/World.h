@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -115,7 +116,7 @@ class World {
   void RunPendingStarts();
   void FlushDestroyed();
   void DestroyComponentNow(Component& component);
-  int DestroyTree(Node& node);
+  int DestroyTree(Node& node, std::unordered_set<const void*>& tornDownNodes);
   void CompactComponents();
   // Calls visit on every active node until it returns true.
   void VisitActiveNodes(const std::function<bool(Node&)>& visit) const;

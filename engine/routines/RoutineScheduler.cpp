@@ -29,6 +29,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   task->id = nextId++;
   task->scheduler = this;
   task->owner = &owner;
+  ++owner.runningRoutines;
   handle.promise().task = task.get();
   task->stack.push_back(handle);
   RoutineTask& ref = *task;
@@ -43,16 +44,19 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
 void RoutineScheduler::Stop(RoutineHandle handle) {
   for (auto& task : tasks) {
     if (task->id == handle.id && !task->stopped) {
-      task->stopped = true;
+      MarkStopped(*task);
       if (!task->running) DestroyFrames(*task);
     }
   }
 }
 
 void RoutineScheduler::StopAllOf(const Component& owner) {
+  // Called whenever a component is deactivated or destroyed (every pool
+  // despawn): most own no routine, so skip the walk for them.
+  if (owner.runningRoutines == 0) return;
   for (auto& task : tasks) {
     if (task->owner == &owner && !task->stopped) {
-      task->stopped = true;
+      MarkStopped(*task);
       if (!task->running) DestroyFrames(*task);
     }
   }
@@ -127,7 +131,7 @@ void RoutineScheduler::Run(RoutineTask& task) {
         } catch (...) {
           log.Error("Routine stopped by an unknown exception");
         }
-        task.stopped = true;
+        MarkStopped(task);
         break;
       }
       continue;  // resume the routine that awaited this one
@@ -137,7 +141,7 @@ void RoutineScheduler::Run(RoutineTask& task) {
   }
   --resumeDepth;
   task.running = false;
-  if (task.stack.empty()) task.stopped = true;
+  if (task.stack.empty()) MarkStopped(task);
   if (task.stopped) DestroyFrames(task);
 }
 
@@ -161,6 +165,12 @@ void RoutineScheduler::ResumeEndOfFrame() {
     if (!task.stopped && task.wait == RoutineWait::EndOfFrame) Run(task);
   }
   RemoveFinished();
+}
+
+void RoutineScheduler::MarkStopped(RoutineTask& task) {
+  if (task.stopped) return;
+  task.stopped = true;
+  --task.owner->runningRoutines;
 }
 
 void RoutineScheduler::DestroyFrames(RoutineTask& task) {

@@ -58,6 +58,7 @@ class RoutineScheduler {
  private:
   void Run(RoutineTask& task);
   bool IsDue(RoutineTask& task);
+  void MarkStopped(RoutineTask& task);
   void DestroyFrames(RoutineTask& task);
   void RemoveFinished();
 

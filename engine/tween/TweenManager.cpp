@@ -215,12 +215,17 @@ void TweenManager::KillAll(bool complete) {
   }
 }
 
-void TweenManager::KillOrphans() {
+void TweenManager::KillForDestroyedNodes(const std::unordered_set<const void*>& nodes) {
   BusyScope scope(busy);
   const size_t count = tweeners.size();
-  for (size_t i = 0; i < count; ++i) {
-    Tweener& tweener = *tweeners[i];
-    if (tweener.IsActive() && tweener.TargetGone()) tweener.Kill(false);
+  // Free-standing ones first, as in KillTarget. A node tween may be grouped
+  // under another target, so its own node is asked too.
+  for (const bool nestedPass : {false, true}) {
+    for (size_t i = 0; i < count; ++i) {
+      Tweener& tweener = *tweeners[i];
+      if (!tweener.IsActive() || tweener.IsNested() != nestedPass) continue;
+      if (nodes.contains(tweener.GetTarget()) || tweener.TargetGone()) tweener.Kill(false);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -80,8 +81,9 @@ class TweenManager {
   // Stops everything whose target is `target`; returns how many were stopped.
   int KillTarget(const void* target, bool complete = false);
   void KillAll(bool complete = false);
-  // Quietly stops node tweens whose node is being destroyed, whatever their target.
-  void KillOrphans();
+  // Quietly stops, in one pass, every tween targeting one of these nodes and
+  // every node tween whose node is being destroyed, whatever its target.
+  void KillForDestroyedNodes(const std::unordered_set<const void*>& nodes);
   // Running tweens, sequences and delayed calls; a tween inside a sequence counts with it.
   size_t ActiveCount() const;
 
