@@ -9,6 +9,7 @@ PACKAGES=(
   libglm-dev libbullet-dev libsdl2-dev libglew-dev libstb-dev fonts-dejavu-core
   libopenal-dev libsndfile1-dev libsqlite3-dev nlohmann-json3-dev
   libcurl4-openssl-dev libtweeny-dev libspdlog-dev libcli11-dev
+  libgl1-mesa-dri libegl1
   xvfb xauth
 )
 

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/tween/TweenManager.h"
@@ -46,6 +47,7 @@ World::~World() {
 
 void World::SetPhysics(std::unique_ptr<PhysicsSystem> system) { physics = std::move(system); }
 void World::SetRenderer(std::unique_ptr<SceneRenderer> value) { renderer = std::move(value); }
+void World::SetAudio(std::unique_ptr<AudioDevice> device) { audio = std::move(device); }
 
 void World::Tick(float unscaledDeltaTime) {
   // Frame order. Tests depend on it; change it only together with them and
@@ -57,7 +59,7 @@ void World::Tick(float unscaledDeltaTime) {
   //   4. routines resume (next frame, game seconds, real seconds, until)
   //   5. tweens and delayed calls advance
   //   6. LateUpdate of every live component
-  //   7. drawing (skipped headless)
+  //   7. the sound device advances in real time; drawing (skipped headless)
   //   8. end-of-frame routines resume; deferred destroys happen
   const float dt = std::max(0.0f, unscaledDeltaTime);
   time.frameCount += 1;
@@ -90,7 +92,8 @@ void World::Tick(float unscaledDeltaTime) {
     if (c != nullptr && c->live && c->started) c->LateUpdate();
   }
 
-  if (renderer) renderer->Render();               // 7
+  if (audio) audio->Update(time.unscaledDeltaTime);  // 7
+  if (renderer) renderer->Render();
 
   routines->ResumeEndOfFrame();                   // 8
   FlushDestroyed();

@@ -24,6 +24,7 @@
 namespace engine {
 
 class Assets;
+class AudioDevice;
 class KeyValueStore;
 class PoolManager;
 class TweenManager;
@@ -78,6 +79,9 @@ class World {
   PhysicsSystem* GetPhysics() { return physics.get(); }
   void SetRenderer(std::unique_ptr<SceneRenderer> renderer);
   SceneRenderer* GetRenderer() { return renderer.get(); }
+  // The sound slot, advanced each frame just before drawing.
+  void SetAudio(std::unique_ptr<AudioDevice> device);
+  AudioDevice* GetAudio() { return audio.get(); }
 
   // --- Scene ---
   Node& CreateNode(std::string name, Node* parent = nullptr);
@@ -137,6 +141,7 @@ class World {
   Layers layers;
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<SceneRenderer> renderer;
+  std::unique_ptr<AudioDevice> audio;
 
   std::unique_ptr<Node> sceneRoot;
   // Every live component in creation order; destroyed entries are nulled and
