@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/Assets.h"
 #include "engine/log/Logger.h"
 
 #include <any>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -28,6 +30,15 @@ class ConfigTable {
   virtual void SetDataFromText(const std::string& text, engine::Logger& log) = 0;
   virtual std::unique_ptr<ConfigTable> NewEmpty() const = 0;
   virtual size_t Count() const = 0;
+
+  // Fills the table from a packaged text under the content root. False when
+  // the file cannot be read (Assets logs why); the rows stay as they were.
+  bool LoadDataFromAssetPath(const engine::Assets& assets, std::string_view path, engine::Logger& log) {
+    std::optional<std::string> text = assets.ReadText(path);
+    if (!text) return false;
+    SetDataFromText(*text, log);
+    return true;
+  }
 
   ConfigStatus cofStatus;
 };
@@ -60,8 +71,7 @@ class ConfigBase : public ConfigTable {
   void SetDataFromText(const std::string& text, engine::Logger& log) override {
     std::optional<std::vector<T>> rows = LoadDataFromText(text, log);
     if (!rows || rows->empty()) {
-      log.Warning("Config table text gave no rows; keeping the " + std::to_string(records.size()) +
-                  " rows it had");
+      log.Warning("Config table text gave no rows; keeping the " + std::to_string(records.size()) + " rows it had");
       return;
     }
     records = std::move(*rows);

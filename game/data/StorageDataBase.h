@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/log/Logger.h"
+#include "engine/storage/JsonRecord.h"
+#include "engine/storage/KeyValueStore.h"
+
+#include <string>
+#include <string_view>
+
+namespace Corvane::DataStorage {
+
+// Base of every record kept as JSON text under one key of the key-value store.
+// A derived record lists its stored fields with VisitFields (member order is
+// the stored order) and returns engine::RecordToText(*this) from ToJSonString.
+class StorageDataBase {
+ public:
+  virtual ~StorageDataBase() = default;
+
+  // The record as indented JSON.
+  virtual std::string ToJSonString() const = 0;
+
+  // Stores the record under `name` and commits the store, so a save point
+  // survives the process being killed right after it. False when the store
+  // could not commit (it has logged why).
+  bool SaveData(engine::KeyValueStore& store, engine::Logger& log, std::string_view name) const;
+  bool SaveData(engine::KeyValueStore& store, engine::Logger& log) const { return SaveData(store, log, saveName); }
+
+  // A record read from text: defaults, overwritten by the members present.
+  // Text that is not a JSON object gives the defaults; *error says why.
+  template <class T>
+  static T FromJSonString(std::string_view json, std::string* error = nullptr) {
+    T record;
+    if (!engine::RecordFromText(json, record, error)) {
+      return T{};
+    }
+    return record;
+  }
+
+  // The record stored under `name`, or a fresh one when the key is absent.
+  // A stored text that is not valid JSON is logged and the defaults are used;
+  // the stored text itself is left alone until the next save.
+  template <class T>
+  static T LoadData(engine::KeyValueStore& store, engine::Logger& log, std::string_view name) {
+    if (!store.HasKey(name)) {
+      return T{};
+    }
+    const std::string text = store.GetString(name);
+    log.Error("sJSonData Load: " + std::string(name) + " " + text);
+    std::string error;
+    T record;
+    if (!engine::RecordFromText(text, record, &error)) {
+      log.Error("Stored record " + std::string(name) + " is not valid JSON, using defaults: " + error);
+      return T{};
+    }
+    return record;
+  }
+  template <class T>
+  static T LoadData(engine::KeyValueStore& store, engine::Logger& log) {
+    return LoadData<T>(store, log, T{}.SaveName());
+  }
+
+  const std::string& SaveName() const { return saveName; }
+
+ protected:
+  StorageDataBase() = default;
+  explicit StorageDataBase(std::string name) : saveName(std::move(name)) {}
+  StorageDataBase(const StorageDataBase&) = default;
+  StorageDataBase& operator=(const StorageDataBase&) = default;
+  StorageDataBase(StorageDataBase&&) = default;
+  StorageDataBase& operator=(StorageDataBase&&) = default;
+
+  // Key of the parameterless save and load; never written to the JSON.
+  std::string saveName = "StorageData";
+};
+
+}  // namespace Corvane::DataStorage

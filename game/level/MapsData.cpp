@@ -1,0 +1,42 @@
+#include "game/level/MapsData.h"
+
+#include "engine/log/Logger.h"
+#include "game/level/CellGrammar.h"
+#include "game/level/TableText.h"
+
+namespace game {
+
+MapsData MapsData::FromFields(const std::vector<std::string>& f) {
+  MapsData map;
+  map.Level = TableText::IntOr0(f[0]);
+  map.Loop = TableText::ReadBool(f[1]);
+  map.LevelType = f[2];
+  map.ThemeID = TableText::IntOr0(f[3]);
+  map.GroupID = f[4];
+  map.CoinEarn = TableText::IntOr0(f[5]);
+  for (size_t k = 0; k < map.cells.size(); ++k) map.cells[k] = f[6 + k];
+  return map;
+}
+
+MapMasterData MapsData::GetMapData(int /*numberStart*/, engine::Logger& log) const {
+  MapMasterData level;
+  level.ThemeID = ThemeID;
+  level.LevelType = LevelType;
+  level.CoinRewards = CoinEarn;
+  level.AllCell.assign(cells.begin(), cells.end());
+  level.EndIndex = 0;
+  for (int i = 0; i < MapMasterData::kCellCount; ++i) {
+    const std::string& cell = cells[static_cast<size_t>(i)];
+    if (cell.empty()) continue;
+    for (const std::string& object : CellGrammar::SplitObjects(cell)) {
+      const CellGrammar::ObjectResult result = CellGrammar::ReadObject(object, i, level);
+      if (result.read == CellGrammar::ObjectRead::Failed) {
+        log.Error(result.error);
+        log.Error("error parse cell data " + object);
+      }
+    }
+  }
+  return level;
+}
+
+}  // namespace game
