@@ -1,13 +1,20 @@
 #include "app/CommandLine.h"
 
+#include "app/demo/DemoScene.h"
 #include "app/demo/EngineDemo.h"
+#include "app/tools/CheckTablesCommand.h"
+#include "engine/audio/openal/OpenAlAudioDevice.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/World.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/PngFile.h"
+#include "engine/window/Window.h"
 
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iostream>
 
@@ -19,7 +26,14 @@ struct CommonOptions {
   std::string contentDir;
   std::string dataDir;
   bool quiet = false;
+  std::string screenshot;  // PNG to write instead of playing
+  int64_t frames = 0;      // 0: play until the window closes; screenshots default to kScreenshotFrames
 };
+
+// Screenshots are the same size everywhere: portrait, half of 1080 x 1920.
+constexpr int kScreenshotWidth = 540;
+constexpr int kScreenshotHeight = 960;
+constexpr int64_t kScreenshotFrames = 30;
 
 struct DemoOptions {
   int64_t frames = 600;
@@ -68,6 +82,85 @@ int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::fil
   return 0;
 }
 
+// Renders the demo scene offscreen at the fixed step and writes the last frame.
+int RunScreenshot(const CommonOptions& common, const std::filesystem::path& executable) {
+  std::string error;
+  engine::WindowOptions windowOptions;
+  windowOptions.size = {kScreenshotWidth, kScreenshotHeight};
+  windowOptions.hidden = true;
+  windowOptions.resizable = false;
+  std::unique_ptr<engine::Window> window = engine::Window::Open(windowOptions, error);
+  if (!window) {
+    std::cerr << "Cannot take a screenshot: " << error << ". Run it with a display, or under xvfb-run.\n";
+    return 1;
+  }
+  engine::World world(MakeWorldOptions(common, executable, 1));
+  world.GetInput().SetScreenSize(kScreenshotWidth, kScreenshotHeight);
+  engine::GlRendererOptions renderOptions;
+  renderOptions.offscreenSize = {kScreenshotWidth, kScreenshotHeight};
+  std::unique_ptr<engine::GlRenderer> created = engine::GlRenderer::Create(world, window.get(), renderOptions, error);
+  if (!created) {
+    std::cerr << "Cannot take a screenshot: " << error << '\n';
+    return 1;
+  }
+  engine::GlRenderer& renderer = *created;
+  world.SetRenderer(std::move(created));
+  BuildDemoScene(world);
+
+  const int64_t frames = common.frames > 0 ? common.frames : kScreenshotFrames;
+  engine::FrameDriver::RunHeadless(world, frames);
+  engine::Texture image;
+  if (!renderer.ReadPixels(image) || !engine::WritePng(common.screenshot, image, error)) {
+    std::cerr << "Cannot write the screenshot " << common.screenshot << ": "
+              << (error.empty() ? std::string("nothing was drawn") : error) << '\n';
+    return 1;
+  }
+  std::cout << "Screenshot " << common.screenshot << ": " << image.width << "x" << image.height << ", " << frames
+            << " frames, " << renderer.LastDrawCalls() << " draw calls\n";
+  return 0;
+}
+
+// The demo scene in a window until it is closed (or Escape, or --frames).
+// Without a display it says so and runs the headless demo instead.
+int RunPlay(const CommonOptions& common, const DemoOptions& demo, const std::filesystem::path& executable) {
+  std::string error;
+  std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
+  if (!window) {
+    std::cerr << "March Fire: " << error << "; running the headless engine demo instead.\n";
+    return RunDemo(common, demo, executable);
+  }
+  engine::WorldOptions options = MakeWorldOptions(common, executable, demo.seed);
+  options.virtualRealTime = false;
+  engine::World world(options);
+  const glm::ivec2 drawable = window->DrawableSize();
+  world.GetInput().SetScreenSize(drawable.x, drawable.y);
+  std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::Create(world, window.get(), {}, error);
+  if (!renderer) {
+    std::cerr << "March Fire: cannot draw (" << error << "); running the headless engine demo instead.\n";
+    window.reset();
+    return RunDemo(common, demo, executable);
+  }
+  world.SetRenderer(std::move(renderer));
+  // Sound card when there is one; the silent device (with a warning) when not.
+  world.SetAudio(engine::CreateOpenAlAudioDevice(world.GetLog()));
+  BuildDemoScene(world);
+  world.GetLog().Info("Playing the demo scene in a window; drag to steer, Space for confetti, Escape to quit");
+
+  engine::WindowedLoopHooks hooks = window->LoopHooks(world.GetInput());
+  const std::function<bool()> pump = hooks.pumpEvents;
+  const int64_t frameLimit = common.frames;
+  hooks.pumpEvents = [&] {
+    if (world.GetInput().GetKeyDown(engine::KeyCode::Escape)) window->RequestClose();
+    if (frameLimit > 0 && world.GetTime().frameCount >= frameLimit) return false;
+    return pump();
+  };
+  const int64_t frames = engine::FrameDriver::RunWindowed(world, hooks);
+  world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames");
+  // The renderer's GL objects go while the context still exists.
+  world.SetRenderer(nullptr);
+  return 0;
+}
+
 // The real binary, so the content beside it is found when the game is started
 // through PATH or a symlink; argv[0] only when the kernel cannot tell.
 std::filesystem::path ExecutablePath(const char* argv0) {
@@ -89,15 +182,22 @@ int RunApp(int argc, char** argv) {
   cli.add_option("--content", common.contentDir, "Content folder (default: beside the binary)");
   cli.add_option("--data-dir", common.dataDir, "Writable folder for saves and caches (default: XDG data folder)");
   cli.add_flag("--quiet", common.quiet, "No log output on the console");
+  cli.add_option("--screenshot", common.screenshot, "Render the demo scene and write the last frame to this PNG");
+  CLI::Option* globalFrames =
+      cli.add_option("--frames", common.frames, "Frames to run (screenshot: before the capture, default 30; play: until closed)")
+          ->check(CLI::PositiveNumber);
 
   DemoOptions demo;
   CLI::App* demoCommand = cli.add_subcommand("demo", "Run the engine demo scene headless and print a summary");
-  demoCommand->add_option("--frames", demo.frames, "Frames to simulate at the fixed step")->check(CLI::PositiveNumber);
+  CLI::Option* demoFrames =
+      demoCommand->add_option("--frames", demo.frames, "Frames to simulate at the fixed step")->check(CLI::PositiveNumber);
   demoCommand->add_option("--marchers", demo.marchers, "Marchers the demo spawns")->check(CLI::NonNegativeNumber);
   demoCommand->add_option("--seed", demo.seed, "Random seed");
   demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
 
-  cli.add_subcommand("play", "Play the game (default)");
+  CLI::App* playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
+  CLI::App* checkTablesCommand =
+      cli.add_subcommand("check-tables", "Check every shipped table and report each problem with file, line and cell");
 
   try {
     cli.parse(argc, argv);
@@ -105,12 +205,24 @@ int RunApp(int argc, char** argv) {
     return cli.exit(error);
   }
 
-  if (*demoCommand) return RunDemo(common, demo, executable);
+  // `--frames 10 demo` means the same as `demo --frames 10`.
+  if (globalFrames->count() > 0 && demoFrames->count() == 0) demo.frames = common.frames;
 
-  // The window, renderer and game scenes land next; until then playing runs the
-  // engine demo headless so the command always shows something working.
-  std::cerr << "March Fire: the windowed game is not built yet; running the headless engine demo.\n";
-  return RunDemo(common, demo, executable);
+  if (!common.screenshot.empty()) {
+    if (*demoCommand) {
+      std::cerr << "--screenshot draws the demo scene; it does not combine with the demo command\n";
+      return 2;
+    }
+    return RunScreenshot(common, executable);
+  }
+  if (*demoCommand) return RunDemo(common, demo, executable);
+  if (*checkTablesCommand) {
+    const std::filesystem::path content = common.contentDir.empty() ? engine::Assets::DefaultContentRoot(executable)
+                                                                    : std::filesystem::path(common.contentDir);
+    return RunCheckTables(content, std::cout);
+  }
+  (void)playCommand;  // playing is also what happens without a command
+  return RunPlay(common, demo, executable);
 }
 
 }  // namespace app

@@ -34,6 +34,7 @@ World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), rand
   });
   sceneRoot = std::unique_ptr<Node>(new Node(*this, "<scene>"));
   pools = std::make_unique<PoolManager>(*this);
+  audio = CreateSilentAudioDevice();  // every World keeps sound state, even with no sound card
   realTimeOrigin = WallSeconds();
 }
 

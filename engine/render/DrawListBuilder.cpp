@@ -1,0 +1,484 @@
+#include "engine/render/DrawListBuilder.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <typeinfo>
+
+namespace engine {
+
+namespace {
+
+Texture MakeWhite() {
+  Texture texture;
+  texture.name = "White";
+  texture.width = 2;
+  texture.height = 2;
+  texture.rgba.assign(2 * 2 * 4, 255);
+  texture.revision = 1;
+  return texture;
+}
+
+// A white dot whose alpha falls off smoothly toward the rim.
+Texture MakeDot() {
+  constexpr int kSize = 32;
+  Texture texture;
+  texture.name = "Dot";
+  texture.width = kSize;
+  texture.height = kSize;
+  texture.rgba.resize(kSize * kSize * 4);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float t = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
+      const float alpha = t * t * (3.0f - 2.0f * t);
+      std::uint8_t* p = &texture.rgba[static_cast<size_t>((y * kSize + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
+    }
+  }
+  texture.revision = 1;
+  return texture;
+}
+
+glm::vec4 Row(const glm::mat4& m, int row) { return {m[0][row], m[1][row], m[2][row], m[3][row]}; }
+
+}  // namespace
+
+size_t DrawListBuilder::BatchKeyHash::operator()(const BatchKey& key) const {
+  const size_t a = std::hash<const void*>()(key.mesh);
+  const size_t b = std::hash<const void*>()(key.material);
+  return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+}
+
+DrawListBuilder::DrawListBuilder() : white(MakeWhite()), dot(MakeDot()) {
+  defaultMaterial.SetMainColor(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+}
+
+void DrawListBuilder::Build(World& world, glm::ivec2 viewport, DrawList& out) {
+  BuildScene(world, viewport, out);
+  BuildUiDrawList(world, glm::vec2(viewport), ui);
+  AppendUi(ui, out);
+}
+
+void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& out) {
+  out.Clear();
+  out.viewport = viewport;
+  slotsUsed = 0;
+  slotIndex.clear();
+  lastSlot = SIZE_MAX;
+  transparentItems.clear();
+  quadItems.clear();
+  quadScratch.clear();
+
+  // One walk finds what to draw, the camera and the sun; only then is there
+  // enough to cull and shade with.
+  renderers.clear();
+  sun = nullptr;
+  firstCamera = nullptr;
+  taggedCamera = nullptr;
+  for (size_t i = 0; i < world.GetRootCount(); ++i) Collect(*world.GetRootNode(i));
+  out.light = LightSettings::From(sun);
+  Camera* camera = taggedCamera != nullptr ? taggedCamera : firstCamera;  // the rule of Camera::Main
+  if (camera == nullptr || viewport.x <= 0 || viewport.y <= 0) return;
+  out.hasCamera = true;
+  const float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
+  out.view = camera->GetViewMatrix();
+  out.projection = camera->GetProjectionMatrix(aspect);
+  out.clearColor = camera->backgroundColor;
+  out.fogStart = camera->fogStart;
+  out.fogEnd = camera->fogEnd;
+  const Node& eye = camera->GetNode();
+  cameraPosition = eye.GetPosition();
+  cameraRotation = eye.GetRotation();
+  cameraForward = cameraRotation * glm::vec3(0.0f, 0.0f, 1.0f);
+  cameraRight = cameraRotation * glm::vec3(1.0f, 0.0f, 0.0f);
+  cameraUp = cameraRotation * glm::vec3(0.0f, 1.0f, 0.0f);
+  out.cameraPosition = cameraPosition;
+
+  // Frustum planes from the combined matrix, pointing inward, normalised.
+  const glm::mat4 clip = out.projection * out.view;
+  const glm::vec4 w = Row(clip, 3);
+  for (int axis = 0; axis < 3; ++axis) {
+    frustum[axis * 2] = w + Row(clip, axis);
+    frustum[axis * 2 + 1] = w - Row(clip, axis);
+  }
+  for (glm::vec4& plane : frustum) plane /= std::max(glm::length(glm::vec3(plane)), 1e-12f);
+
+  for (Renderer* renderer : renderers) {
+    switch (renderer->Kind()) {
+      case RendererKind::Mesh: AddMesh(static_cast<MeshRenderer&>(*renderer), out); break;
+      case RendererKind::Sprite: AddSprite(static_cast<SpriteRenderer&>(*renderer), out); break;
+      case RendererKind::Text: AddText(static_cast<TextMesh&>(*renderer), out); break;
+      case RendererKind::Particles: AddParticles(static_cast<ParticleSystem&>(*renderer), out); break;
+    }
+  }
+  Finish(out);
+}
+
+DrawListBuilder::ComponentClass DrawListBuilder::Classify(Component& component) {
+  // dynamic_cast costs a string compare per step of the class tree; a scene
+  // has few component types, so remember the answer per type.
+  const std::type_info* type = &typeid(component);
+  if (type == lastType) return lastClass;
+  ComponentClass found = ComponentClass::Other;
+  bool known = false;
+  for (const TypeClass& entry : typeClasses) {
+    if (entry.type == type) {
+      found = entry.kind;
+      known = true;
+      break;
+    }
+  }
+  if (!known) {
+    if (dynamic_cast<Renderer*>(&component) != nullptr) {
+      found = ComponentClass::Renderer;
+    } else if (dynamic_cast<Light*>(&component) != nullptr) {
+      found = ComponentClass::Light;
+    } else if (dynamic_cast<Camera*>(&component) != nullptr) {
+      found = ComponentClass::Camera;
+    }
+    typeClasses.push_back({type, found});
+  }
+  lastType = type;
+  lastClass = found;
+  return found;
+}
+
+void DrawListBuilder::Collect(Node& node) {
+  if (!node.IsActiveInHierarchy() || node.IsDestroyed()) return;
+  for (size_t i = 0; i < node.GetComponentCount(); ++i) {
+    Component* component = node.GetComponentAt(i);
+    if (!component->IsEnabled() || component->IsDestroyed()) continue;
+    switch (Classify(*component)) {
+      case ComponentClass::Renderer:
+        renderers.push_back(static_cast<Renderer*>(component));
+        break;
+      case ComponentClass::Light:
+        if (sun == nullptr) sun = static_cast<Light*>(component);
+        break;
+      case ComponentClass::Camera:
+        if (firstCamera == nullptr) firstCamera = static_cast<Camera*>(component);
+        if (taggedCamera == nullptr && node.CompareTag("MainCamera")) taggedCamera = static_cast<Camera*>(component);
+        break;
+      case ComponentClass::Other:
+        break;
+    }
+  }
+  for (size_t i = 0; i < node.GetChildCount(); ++i) Collect(*node.GetChild(i));
+}
+
+bool DrawListBuilder::Visible(glm::vec3 centre, float radius) const {
+  for (const glm::vec4& plane : frustum) {
+    if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+  }
+  return true;
+}
+
+void DrawListBuilder::AddMesh(MeshRenderer& renderer, DrawList& out) {
+  const Material* material = renderer.GetSharedMaterial();
+  if (material == nullptr) material = &defaultMaterial;
+  const Mesh& mesh = renderer.GetMesh();
+  const glm::mat4& model = renderer.GetNode().GetLocalToWorldMatrix();
+  const Bounds bounds = mesh.bounds.Transformed(model);
+
+  if (renderer.castShadows && material->surface == SurfaceType::Opaque) AddShadow(bounds, out);
+  if (!Visible(bounds.center, glm::length(bounds.extents))) {
+    ++out.stats.culled;
+    return;
+  }
+  ++out.stats.meshRenderers;
+
+  MeshInstance instance;
+  instance.model = model;
+  const MaterialPropertyBlock& block = renderer.PropertyBlock();
+  instance.color = block.FindColor(material->tintProperty).value_or(material->Color());
+  instance.params.x = block.FindFloat(ShaderProperty::Metallic).value_or(material->GetFloat(ShaderProperty::Metallic));
+  const glm::vec2 offset =
+      block.FindTextureOffset(material->textureProperty).value_or(material->GetTextureOffset(material->textureProperty));
+  instance.params.z = offset.x;
+  instance.params.w = offset.y;
+
+  const BatchKey key{&mesh, material};
+  if (material->surface == SurfaceType::Transparent) {
+    transparentItems.push_back({key, renderer.sortingOrder, ViewDepth(bounds.center), instance});
+    return;
+  }
+  // A crowd arrives in a row of identical renderers: try the last batch first.
+  size_t slot = lastSlot;
+  if (slot == SIZE_MAX || !(slots[slot].key == key)) {
+    auto found = slotIndex.find(key);
+    if (found != slotIndex.end()) {
+      slot = found->second;
+    } else {
+      slot = slotsUsed++;
+      if (slot == slots.size()) slots.emplace_back();
+      slots[slot].key = key;
+      slots[slot].instances.clear();
+      slotIndex.emplace(key, slot);
+    }
+    lastSlot = slot;
+  }
+  slots[slot].instances.push_back(instance);
+}
+
+void DrawListBuilder::AddShadow(const Bounds& bounds, DrawList& out) {
+  const LightSettings& light = out.light;
+  if (!light.blobShadows || light.shadowStrength <= 0.0f) return;
+  // Flat things (the road) and things sunk into the ground cast none.
+  const float bottom = bounds.center.y - bounds.extents.y;
+  if (bounds.extents.y < 0.05f || bottom < light.shadowPlaneHeight - 0.05f) return;
+  const float radius = std::max(bounds.extents.x, bounds.extents.z) * 1.25f;
+  const float height = bottom - light.shadowPlaneHeight;
+  const float fade = std::clamp(1.0f - height / (2.0f + 2.0f * radius), 0.0f, 1.0f);
+  if (fade <= 0.0f || radius <= 0.0f) return;
+  const glm::vec3 centre(bounds.center.x, light.shadowPlaneHeight + 0.015f, bounds.center.z);
+  if (!Visible(centre, radius)) return;
+  MeshInstance shadow;
+  shadow.model = glm::mat4(1.0f);
+  shadow.model[0][0] = 2.0f * radius;
+  shadow.model[2][2] = 2.0f * radius;
+  shadow.model[3] = glm::vec4(centre, 1.0f);
+  shadow.color = glm::vec4(0.0f, 0.0f, 0.0f, light.shadowStrength * fade);
+  out.shadows.push_back(shadow);
+  ++out.stats.shadows;
+}
+
+void DrawListBuilder::BeginQuadItem(int sortOrder, glm::vec3 centre, const Texture* texture, QuadBlend blend) {
+  QuadItem item;
+  item.order = sortOrder;
+  item.depth = ViewDepth(centre);
+  item.texture = texture;
+  item.blend = blend;
+  item.firstVertex = static_cast<std::uint32_t>(quadScratch.size());
+  quadItems.push_back(item);
+}
+
+void DrawListBuilder::EndQuadItem() {
+  QuadItem& item = quadItems.back();
+  item.vertexCount = static_cast<std::uint32_t>(quadScratch.size()) - item.firstVertex;
+  if (item.vertexCount == 0) quadItems.pop_back();
+}
+
+void DrawListBuilder::PushQuad(const glm::vec3 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color) {
+  const glm::vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+  for (int index : {0, 1, 2, 0, 2, 3}) quadScratch.push_back({corners[index], uv[index], color});
+}
+
+void DrawListBuilder::AddSprite(SpriteRenderer& renderer, DrawList& out) {
+  const glm::vec2 size = renderer.DrawSize();
+  const Sprite& sprite = renderer.sprite;
+  const glm::mat4& model = renderer.GetNode().GetLocalToWorldMatrix();
+  const glm::vec2 pivot = renderer.pivot;
+  const float x0 = -pivot.x * size.x;
+  const float x1 = (1.0f - pivot.x) * size.x;
+  const float y0 = -pivot.y * size.y;
+  const float y1 = (1.0f - pivot.y) * size.y;
+  const glm::vec3 corners[4] = {glm::vec3(model * glm::vec4(x0, y0, 0.0f, 1.0f)),
+                                glm::vec3(model * glm::vec4(x1, y0, 0.0f, 1.0f)),
+                                glm::vec3(model * glm::vec4(x1, y1, 0.0f, 1.0f)),
+                                glm::vec3(model * glm::vec4(x0, y1, 0.0f, 1.0f))};
+  const glm::vec3 centre = 0.5f * (corners[0] + corners[2]);
+  if (!Visible(centre, 0.5f * glm::length(corners[2] - corners[0]) + 0.5f * glm::length(corners[3] - corners[1]))) {
+    return;
+  }
+  glm::vec2 uvMin = sprite.uv.min;
+  glm::vec2 uvMax = sprite.uv.max;
+  if (renderer.flipX) std::swap(uvMin.x, uvMax.x);
+  if (renderer.flipY) std::swap(uvMin.y, uvMax.y);
+  ++out.stats.sprites;
+  BeginQuadItem(renderer.sortingOrder, centre, sprite.texture != nullptr ? sprite.texture : &white, QuadBlend::Alpha);
+  PushQuad(corners, uvMin, uvMax, renderer.color);
+  EndQuadItem();
+}
+
+void DrawListBuilder::AddText(TextMesh& text, DrawList& out) {
+  const Font* font = text.font != nullptr ? text.font : defaultFont;
+  if (font == nullptr || text.text.empty()) return;
+  const TextLayout& layout = text.Layout(defaultFont);
+  if (layout.quads.empty()) return;
+  const Node& node = text.GetNode();
+  glm::vec3 origin;
+  glm::vec3 right;
+  glm::vec3 up;
+  if (text.faceCamera) {
+    const glm::vec3 scale = node.GetLossyScale();
+    origin = node.GetPosition();
+    right = cameraRight * scale.x;
+    up = cameraUp * scale.y;
+  } else {
+    const glm::mat4& model = node.GetLocalToWorldMatrix();
+    origin = glm::vec3(model[3]);
+    right = glm::vec3(model[0]);
+    up = glm::vec3(model[1]);
+  }
+  const float reach = glm::length(layout.size.x * right) + glm::length(layout.size.y * up);
+  if (!Visible(origin, reach)) return;
+  ++out.stats.textMeshes;
+  BeginQuadItem(text.sortingOrder, origin, &font->Atlas(), QuadBlend::Alpha);
+  for (const GlyphQuad& glyph : layout.quads) {
+    const glm::vec3 corners[4] = {origin + right * glyph.min.x + up * glyph.min.y,
+                                  origin + right * glyph.max.x + up * glyph.min.y,
+                                  origin + right * glyph.max.x + up * glyph.max.y,
+                                  origin + right * glyph.min.x + up * glyph.max.y};
+    PushQuad(corners, glyph.uvMin, glyph.uvMax, text.color);
+  }
+  EndQuadItem();
+}
+
+void DrawListBuilder::AddParticles(ParticleSystem& system, DrawList& out) {
+  const std::vector<Particle>& particles = system.Particles();
+  if (particles.empty()) return;
+  const ParticleSettings& settings = system.settings;
+  const Texture* texture = settings.texture != nullptr ? settings.texture : (settings.square ? &white : &dot);
+  const QuadBlend blend = settings.blend == ParticleBlend::Additive ? QuadBlend::Additive : QuadBlend::Alpha;
+  const Node& node = system.GetNode();
+  const glm::mat4& model = node.GetLocalToWorldMatrix();
+  BeginQuadItem(system.sortingOrder, node.GetPosition(), texture, blend);
+  for (const Particle& p : particles) {
+    const float t = p.NormalizedAge();
+    const glm::vec4 color = p.startColor * glm::mix(glm::vec4(1.0f), settings.endColor, t);
+    const float half = 0.5f * p.startSize * glm::mix(1.0f, settings.endSize, t);
+    if (half <= 0.0f || color.a <= 0.0f) continue;
+    glm::vec3 position = p.position;
+    glm::vec3 velocity = p.velocity;
+    if (!settings.worldSpace) {
+      position = glm::vec3(model * glm::vec4(position, 1.0f));
+      velocity = glm::vec3(model * glm::vec4(velocity, 0.0f));
+    }
+    const float angle = p.rotation * kDeg2Rad;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    glm::vec3 axisA;
+    glm::vec3 axisB;
+    switch (settings.renderMode) {
+      case ParticleRenderMode::Billboard:
+        axisA = (c * cameraRight + s * cameraUp) * half;
+        axisB = (c * cameraUp - s * cameraRight) * half;
+        break;
+      case ParticleRenderMode::Horizontal:
+        axisA = glm::vec3(c, 0.0f, s) * half;
+        axisB = glm::vec3(-s, 0.0f, c) * half;
+        break;
+      case ParticleRenderMode::Stretched: {
+        const float speed = glm::length(velocity);
+        const glm::vec3 toEye = cameraPosition - position;
+        const glm::vec3 side = speed > 1e-4f ? glm::cross(velocity / speed, toEye) : glm::vec3(0.0f);
+        if (glm::dot(side, side) < 1e-10f) {
+          axisA = cameraRight * half;
+          axisB = cameraUp * half;
+        } else {
+          axisA = glm::normalize(side) * half;
+          axisB = velocity / speed * (half + speed * settings.stretch);
+        }
+        break;
+      }
+    }
+    const glm::vec3 corners[4] = {position - axisA - axisB, position + axisA - axisB, position + axisA + axisB,
+                                  position - axisA + axisB};
+    PushQuad(corners, glm::vec2(0.0f), glm::vec2(1.0f), color);
+    ++out.stats.particles;
+  }
+  EndQuadItem();
+}
+
+void DrawListBuilder::Finish(DrawList& out) {
+  for (size_t i = 0; i < slotsUsed; ++i) {
+    const OpaqueSlot& slot = slots[i];
+    MeshBatch batch;
+    batch.mesh = slot.key.mesh;
+    batch.material = slot.key.material;
+    batch.texture = slot.key.material->MainTexture();
+    batch.textureScale = slot.key.material->GetTextureScale(slot.key.material->textureProperty);
+    batch.lit = slot.key.material->lit;
+    batch.firstInstance = static_cast<std::uint32_t>(out.instances.size());
+    batch.instanceCount = static_cast<std::uint32_t>(slot.instances.size());
+    out.instances.insert(out.instances.end(), slot.instances.begin(), slot.instances.end());
+    out.opaqueBatches.push_back(batch);
+  }
+
+  // Back to front within a sorting order; equal depths keep scene order.
+  std::stable_sort(transparentItems.begin(), transparentItems.end(),
+                   [](const TransparentItem& a, const TransparentItem& b) {
+                     if (a.order != b.order) return a.order < b.order;
+                     return a.depth > b.depth;
+                   });
+  for (const TransparentItem& item : transparentItems) {
+    MeshBatch* last = out.transparentBatches.empty() ? nullptr : &out.transparentBatches.back();
+    if (last == nullptr || last->mesh != item.key.mesh || last->material != item.key.material) {
+      MeshBatch batch;
+      batch.mesh = item.key.mesh;
+      batch.material = item.key.material;
+      batch.texture = item.key.material->MainTexture();
+      batch.textureScale = item.key.material->GetTextureScale(item.key.material->textureProperty);
+      batch.lit = item.key.material->lit;
+      batch.firstInstance = static_cast<std::uint32_t>(out.instances.size());
+      out.transparentBatches.push_back(batch);
+      last = &out.transparentBatches.back();
+    }
+    out.instances.push_back(item.instance);
+    ++last->instanceCount;
+  }
+
+  std::stable_sort(quadItems.begin(), quadItems.end(), [](const QuadItem& a, const QuadItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    return a.depth > b.depth;
+  });
+  out.quadVertices.reserve(quadScratch.size());
+  for (const QuadItem& item : quadItems) {
+    QuadBatch* last = out.quadBatches.empty() ? nullptr : &out.quadBatches.back();
+    if (last == nullptr || last->texture != item.texture || last->blend != item.blend) {
+      QuadBatch batch;
+      batch.texture = item.texture;
+      batch.blend = item.blend;
+      batch.firstVertex = static_cast<std::uint32_t>(out.quadVertices.size());
+      out.quadBatches.push_back(batch);
+      last = &out.quadBatches.back();
+    }
+    out.quadVertices.insert(out.quadVertices.end(), quadScratch.begin() + item.firstVertex,
+                            quadScratch.begin() + item.firstVertex + item.vertexCount);
+    last->vertexCount += item.vertexCount;
+  }
+}
+
+void DrawListBuilder::AppendUi(const UiDrawList& source, DrawList& out) {
+  const size_t firstBatch = out.uiBatches.size();
+  for (const UiDrawCommand& command : source.commands) {
+    if (command.vertexCount == 0) continue;
+    if (static_cast<size_t>(command.firstVertex) + command.vertexCount > source.vertices.size()) continue;
+    ++out.stats.uiCommands;
+    const float mode = command.texture == nullptr ? 0.0f : (command.alphaMask ? 2.0f : 1.0f);
+    UiBatch* last = out.uiBatches.size() > firstBatch ? &out.uiBatches.back() : nullptr;
+    // Plain colour reads no texture, so it joins whatever batch is open.
+    const bool joins = last != nullptr && last->clip == command.clip &&
+                       (!command.clip || last->clipRect == command.clipRect) &&
+                       (command.texture == nullptr || last->texture == nullptr || last->texture == command.texture);
+    if (!joins) {
+      UiBatch batch;
+      batch.clip = command.clip;
+      batch.clipRect = command.clipRect;
+      batch.firstVertex = static_cast<std::uint32_t>(out.uiVertices.size());
+      out.uiBatches.push_back(batch);
+      last = &out.uiBatches.back();
+    }
+    if (command.texture != nullptr) last->texture = command.texture;
+    for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
+      const UiVertex& v = source.vertices[command.firstVertex + i];
+      out.uiVertices.push_back({v.position, v.uv, v.colour, mode});
+    }
+    last->vertexCount += command.vertexCount;
+  }
+}
+
+}  // namespace engine

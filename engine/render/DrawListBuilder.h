@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UiDrawList.h"
+
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Component;
+class Font;
+class Light;
+class MeshRenderer;
+class Node;
+class ParticleSystem;
+class Renderer;
+class SpriteRenderer;
+class TextMesh;
+class World;
+
+// Reads a World's scene through its main camera and fills a DrawList:
+// identical mesh + material pairs become one instanced batch (so draw calls
+// do not grow with the crowd), things outside the view are culled,
+// translucent things are sorted back to front, and the UI toolkit's triangles
+// are merged into as few batches as their textures and clips allow.
+class DrawListBuilder {
+ public:
+  DrawListBuilder();
+
+  // Used by 3D text that names no font of its own; borrowed.
+  void SetDefaultFont(const Font* font) { defaultFont = font; }
+  const Font* DefaultFont() const { return defaultFont; }
+
+  // The scene and the UI for a viewport of the given size in pixels.
+  void Build(World& world, glm::ivec2 viewport, DrawList& out);
+  void BuildScene(World& world, glm::ivec2 viewport, DrawList& out);
+  // Appends the UI toolkit's triangles as batches.
+  static void AppendUi(const UiDrawList& ui, DrawList& out);
+
+  // Built-in pictures: plain white, and the soft dot particles default to.
+  const Texture& WhiteTexture() const { return white; }
+  const Texture& DotTexture() const { return dot; }
+
+ private:
+  struct BatchKey {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    bool operator==(const BatchKey&) const = default;
+  };
+  struct BatchKeyHash {
+    size_t operator()(const BatchKey& key) const;
+  };
+  struct OpaqueSlot {
+    BatchKey key;
+    std::vector<MeshInstance> instances;
+  };
+  struct TransparentItem {
+    BatchKey key;
+    int order = 0;
+    float depth = 0.0f;
+    MeshInstance instance;
+  };
+  // A sprite, a text or a particle system: a run of quads sorted as one.
+  struct QuadItem {
+    int order = 0;
+    float depth = 0.0f;
+    const Texture* texture = nullptr;
+    QuadBlend blend = QuadBlend::Alpha;
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0;
+  };
+
+  enum class ComponentClass : std::uint8_t { Other, Renderer, Light, Camera };
+  struct TypeClass {
+    const std::type_info* type = nullptr;
+    ComponentClass kind = ComponentClass::Other;
+  };
+  ComponentClass Classify(Component& component);
+  void Collect(Node& node);
+  void AddMesh(MeshRenderer& renderer, DrawList& out);
+  void AddShadow(const Bounds& bounds, DrawList& out);
+  void AddSprite(SpriteRenderer& sprite, DrawList& out);
+  void AddText(TextMesh& text, DrawList& out);
+  void AddParticles(ParticleSystem& system, DrawList& out);
+  void PushQuad(const glm::vec3 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color);
+  void BeginQuadItem(int order, glm::vec3 centre, const Texture* texture, QuadBlend blend);
+  void EndQuadItem();
+  bool Visible(glm::vec3 centre, float radius) const;
+  float ViewDepth(glm::vec3 point) const { return glm::dot(point - cameraPosition, cameraForward); }
+  void Finish(DrawList& out);
+
+  const Font* defaultFont = nullptr;
+  Texture white;
+  Texture dot;
+  Material defaultMaterial{"Default"};
+
+  // Per-frame state, kept between frames for its capacity.
+  std::array<glm::vec4, 6> frustum{};
+  glm::vec3 cameraPosition{0.0f};
+  glm::vec3 cameraForward{0.0f, 0.0f, 1.0f};
+  glm::vec3 cameraRight{1.0f, 0.0f, 0.0f};
+  glm::vec3 cameraUp{0.0f, 1.0f, 0.0f};
+  glm::quat cameraRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  std::vector<OpaqueSlot> slots;
+  size_t slotsUsed = 0;
+  std::unordered_map<BatchKey, size_t, BatchKeyHash> slotIndex;
+  size_t lastSlot = SIZE_MAX;
+  std::vector<TransparentItem> transparentItems;
+  std::vector<QuadItem> quadItems;
+  std::vector<QuadVertex> quadScratch;
+  std::vector<Renderer*> renderers;
+  const Light* sun = nullptr;
+  Camera* firstCamera = nullptr;
+  Camera* taggedCamera = nullptr;
+  std::vector<TypeClass> typeClasses;
+  const std::type_info* lastType = nullptr;
+  ComponentClass lastClass = ComponentClass::Other;
+  UiDrawList ui;
+};
+
+}  // namespace engine

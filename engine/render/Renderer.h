@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
+
+#include <memory>
+
+namespace engine {
+
+enum class RendererKind : std::uint8_t { Mesh, Sprite, Text, Particles };
+
+// Base of every component the renderer draws. The renderer reads these from
+// the scene each frame; they never call the renderer. A renderer draws while
+// it is enabled on an active node.
+class Renderer : public Component {
+ public:
+  ~Renderer() override;
+
+  virtual RendererKind Kind() const = 0;
+
+  // The material many renderers share; borrowed (see Material).
+  Material* GetSharedMaterial() const { return sharedMaterial; }
+  void SetSharedMaterial(Material* material);
+  // This renderer's own copy of its material, made on first use from the
+  // shared one; from then on the renderer draws with the copy. A renderer with
+  // its own material no longer batches with the others, so prefer property
+  // blocks for per-object colours.
+  Material* GetMaterial();
+
+  // Copies the block in; later changes to `block` do not show until it is set again.
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock = block; }
+  // Copies this renderer's overrides out (an empty block if none were set).
+  void GetPropertyBlock(MaterialPropertyBlock& out) const { out = propertyBlock; }
+  const MaterialPropertyBlock& PropertyBlock() const { return propertyBlock; }
+  bool HasPropertyBlock() const { return !propertyBlock.IsEmpty(); }
+
+  // Soft blob shadow on the ground under it.
+  bool castShadows = true;
+  // Among translucent things, higher orders draw later (on top); equal
+  // orders go back to front.
+  int sortingOrder = 0;
+
+ private:
+  Material* sharedMaterial = nullptr;
+  std::unique_ptr<Material> ownMaterial;
+  MaterialPropertyBlock propertyBlock;
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+// Runs the real binary's screenshot mode (under Xvfb when there is no display)
+// and checks the picture shows the demo scene: not blank, and the expected
+// colours where the UI, the road, the gate and the crowd are.
+#include "support/TempFolder.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+RunResult RunShell(const std::string& command) {
+  RunResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  size_t read = 0;
+  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), read);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + "/" + program;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;  // top row first
+  std::array<int, 3> At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  // Share of the pixels in [x0, x1) x [y0, y1) (y from the top) that pass `test`.
+  double Share(int x0, int x1, int y0, int y1, const std::function<bool(int, int, int)>& test) const {
+    int hits = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const auto c = At(x, y);
+        hits += test(c[0], c[1], c[2]) ? 1 : 0;
+      }
+    }
+    return static_cast<double>(hits) / static_cast<double>((x1 - x0) * (y1 - y0));
+  }
+};
+
+class ScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+      if (!OnPath("xvfb-run")) GTEST_SKIP() << "no display and no xvfb-run (scripts/install-deps.sh installs it)";
+      prefix = "xvfb-run -a ";
+    }
+  }
+
+  // The X server and GL driver leave a few hundred bytes behind at exit in
+  // libraries that are already unloaded, where the leak checker cannot name
+  // them; every other sanitizer check stays on for the child.
+  std::string Command(const std::string& arguments) const {
+    return "ASAN_OPTIONS=detect_leaks=0 " + prefix + std::string(MF_BINARY) + " " + arguments;
+  }
+
+  std::string prefix;
+};
+
+TEST_F(ScreenshotTest, TheDemoSceneComesOutWithItsColoursInPlace) {
+  const testsupport::TempFolder temp("mf-screenshot");
+  const std::filesystem::path folder = temp.Create();
+  const std::filesystem::path png = folder / "demo.png";
+  const RunResult run =
+      RunShell(Command("--quiet --data-dir " + folder.string() + " --screenshot " + png.string() + " --frames 30"));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+
+  // The instanced crowd keeps the frame to a handful of calls.
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.out, match, std::regex("540x960, 30 frames, ([0-9]+) draw calls"))) << run.out;
+  EXPECT_LE(std::stoi(match[1]), 40);
+
+  Image image;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  stbi_image_free(pixels);
+  ASSERT_EQ(image.width, 540);
+  ASSERT_EQ(image.height, 960);
+
+  // Not blank: plenty of distinct colours.
+  std::set<int> colours;
+  for (size_t i = 0; i < image.rgb.size(); i += 3) {
+    colours.insert((image.rgb[i] >> 4) << 8 | (image.rgb[i + 1] >> 4) << 4 | (image.rgb[i + 2] >> 4));
+  }
+  EXPECT_GT(colours.size(), 200u);
+
+  struct Probe {
+    const char* what;
+    int x;
+    int y;  // from the top
+    std::function<bool(int, int, int)> test;
+  };
+  const Probe probes[] = {
+      {"UI top bar: dark blue", 270, 40, [](int r, int g, int b) { return r < 60 && g < 70 && b > r + 20 && b < 130; }},
+      {"UI button: green", 140, 890, [](int r, int g, int b) { return g > 150 && r < 100 && b < 140; }},
+      {"road: grey", 270, 945, [](int r, int g, int b) { return r > 70 && r < 210 && std::abs(r - g) < 25 && b >= g - 5 && b - r < 45; }},
+      {"grass: green", 15, 300, [](int r, int g, int b) { return g > r + 50 && g > b + 50; }},
+      {"left gate pane: blue glass", 200, 430, [](int r, int g, int b) { return b > r + 60 && b > g + 30; }},
+      {"right gate pane: red glass", 360, 430, [](int r, int g, int b) { return r > b + 25 && r > g + 25; }},
+  };
+  for (const Probe& probe : probes) {
+    const auto c = image.At(probe.x, probe.y);
+    EXPECT_TRUE(probe.test(c[0], c[1], c[2]))
+        << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << c[0] << ", " << c[1] << ", " << c[2];
+  }
+  // Areas rather than points for what moves: the crowd bobs, enemies sway, the blast flickers.
+  EXPECT_GT(image.Share(100, 440, 560, 840, [](int r, int g, int b) { return b > r + 80 && b > g + 30; }), 0.15)
+      << "the blue crowd";
+  EXPECT_GT(image.Share(150, 420, 230, 340, [](int r, int g, int b) { return r > g + 100 && r > b + 100; }), 0.03)
+      << "the red enemies";
+  EXPECT_GT(image.Share(150, 420, 230, 340, [](int r, int g, int b) { return r > 230 && g > 170 && b < 170; }), 0.01)
+      << "the explosion";
+}
+
+TEST_F(ScreenshotTest, AFileThatCannotBeWrittenFailsWithAMessage) {
+  const RunResult run = RunShell(Command("--quiet --screenshot /nonexistent-folder/shot.png --frames 1"));
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.out.find("Cannot write the screenshot"), std::string::npos) << run.out;
+}
+
+// Without any display: play says so and falls back to the headless demo; a
+// screenshot fails with a hint instead of writing nothing.
+TEST(NoDisplayTest, PlayFallsBackToTheHeadlessDemoAndScreenshotsExplain) {
+  const testsupport::TempFolder temp("mf-no-display");
+  const std::string folder = temp.Create().string();
+  const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 " + std::string(MF_BINARY) +
+                               " --quiet --data-dir " + folder;
+  const RunResult play = RunShell(headless + " play --frames 12");
+  ASSERT_EQ(play.exitCode, 0) << play.out;
+  EXPECT_NE(play.out.find("running the headless engine demo instead"), std::string::npos) << play.out;
+  EXPECT_NE(play.out.find("\"frames\":12"), std::string::npos) << "the demo's summary, with --frames applied\n" << play.out;
+
+  const RunResult shot = RunShell(headless + " --screenshot " + folder + "/shot.png");
+  EXPECT_NE(shot.exitCode, 0);
+  EXPECT_NE(shot.out.find("xvfb-run"), std::string::npos) << shot.out;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/shot.png"));
+}
+
+}  // namespace
