@@ -10,6 +10,7 @@ Layers::Layers() {
   names[UI] = "UI";
   names[Enemy] = "Enemy";
   names[Agent] = "Agent";
+  names[Bullet] = "Bullet";
 }
 
 int Layers::NameToLayer(std::string_view name) const {

@@ -15,6 +15,9 @@ class Layers {
   static constexpr int UI = 5;
   static constexpr int Enemy = 8;
   static constexpr int Agent = 9;
+  // Bullets get their own layer so their collision mask can be narrowed to
+  // what they hit.
+  static constexpr int Bullet = 10;
 
   Layers();
 

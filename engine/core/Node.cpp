@@ -42,6 +42,12 @@ void Node::PropagateActive(bool parentActiveInHierarchy) {
   }
 }
 
+void Node::SetLayer(int value) {
+  if (layer == value) return;
+  layer = value;
+  if (observer != nullptr) observer->OnNodeLayerChanged(*this);
+}
+
 // ---- transform ----
 
 void Node::MarkWorldDirty() {
@@ -49,6 +55,7 @@ void Node::MarkWorldDirty() {
   // descendants are always dirty too and the walk can stop here.
   if (worldDirty) return;
   worldDirty = true;
+  if (observer != nullptr) observer->OnNodeTransformChanged(*this);
   for (auto& child : children) child->MarkWorldDirty();
 }
 

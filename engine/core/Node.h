@@ -15,7 +15,22 @@
 
 namespace engine {
 
+class Node;
 class World;
+
+// Told about changes to a node it watches. The physics watches the nodes that
+// carry colliders or bodies so that moving, scaling or re-layering one by code
+// reaches the physics world before its next step or query.
+class NodeObserver {
+ public:
+  // The node's world pose became stale (it, or an ancestor, was moved,
+  // rotated, scaled or re-parented). Reported once until the pose is read again.
+  virtual void OnNodeTransformChanged(Node& node) = 0;
+  virtual void OnNodeLayerChanged(Node& node) = 0;
+
+ protected:
+  ~NodeObserver() = default;
+};
 
 // A scene object: name, tag, layer, activity, a transform and components.
 // Nodes are created and destroyed through the World; a parent owns its children.
@@ -35,7 +50,7 @@ class Node {
   void SetTag(std::string value) { tag = std::move(value); }
   bool CompareTag(std::string_view value) const { return tag == value; }
   int GetLayer() const { return layer; }
-  void SetLayer(int value) { layer = value; }
+  void SetLayer(int value);
 
   bool IsActiveSelf() const { return activeSelf; }
   bool IsActiveInHierarchy() const { return activeInHierarchy; }
@@ -112,6 +127,11 @@ class Node {
   size_t GetComponentCount() const { return components.size(); }
   Component* GetComponentAt(size_t index) const { return index < components.size() ? components[index].get() : nullptr; }
 
+  // One engine service may watch a node (the physics does, for nodes with
+  // colliders or bodies); nullptr when nobody watches.
+  void SetObserver(NodeObserver* value) { observer = value; }
+  NodeObserver* GetObserver() const { return observer; }
+
  private:
   friend class World;
   friend class Component;
@@ -137,6 +157,7 @@ class Node {
   bool activeInHierarchy = true;
   bool destroyPending = false;
   bool tornDown = false;  // destroy hooks and listeners have run
+  NodeObserver* observer = nullptr;
 
   glm::vec3 localPosition{0.0f};
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/physics/Physics.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/tween/TweenManager.h"
@@ -34,6 +35,7 @@ World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), rand
   });
   sceneRoot = std::unique_ptr<Node>(new Node(*this, "<scene>"));
   pools = std::make_unique<PoolManager>(*this);
+  if (options.installPhysics) physics = std::make_unique<Physics>(*this);
   audio = CreateSilentAudioDevice();  // every World keeps sound state, even with no sound card
   realTimeOrigin = WallSeconds();
 }

@@ -39,6 +39,10 @@ struct WorldOptions {
   // Keep the key-value store in a file inside the writable folder; otherwise in memory.
   bool persistentStore = false;
   std::string storeFileName = "store.db";
+  // Every World gets the Bullet physics (engine/physics) in its physics slot.
+  // Off leaves the slot empty for another system; a collider, a body or
+  // Physics::Of still installs the physics when the slot is empty.
+  bool installPhysics = true;
   LoggerOptions log;
 };
 
