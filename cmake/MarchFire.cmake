@@ -9,8 +9,9 @@ function(mf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 at -O2/-O3 reports std::string members of aggregates as maybe
-    # uninitialised where they are not; keep the warning, not the failure.
-    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    # uninitialised, and inlined std::string copies as overlapping memcpy
+    # (-Wrestrict), where neither is true; keep the warnings, not the failure.
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
   endif()
   if(MF_SANITIZE)
     target_compile_options(${target} PRIVATE ${MF_SANITIZER_FLAGS})
