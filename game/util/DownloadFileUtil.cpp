@@ -38,9 +38,9 @@ FileUtilities& DownloadFileUtil::Files() {
   return *files;
 }
 
-void DownloadFileUtil::OnDownloadFile(DownloadFileType type, const std::string& url, ResultAction onResult,
-                                      ProgressAction onProgress, float timeOut, bool keepInMemory, int maxRetries,
-                                      float wait) {
+DownloadFileUtil::Job DownloadFileUtil::MakeJob(DownloadFileType type, const std::string& url, ResultAction onResult,
+                                                ProgressAction onProgress, float timeOut, bool keepInMemory,
+                                                int maxRetries, float wait) {
   Job job;
   job.type = type;
   job.url = url;
@@ -50,6 +50,13 @@ void DownloadFileUtil::OnDownloadFile(DownloadFileType type, const std::string& 
   job.keepInMemory = keepInMemory;
   job.maxRetries = maxRetries;
   job.wait = wait;
+  return job;
+}
+
+void DownloadFileUtil::OnDownloadFile(DownloadFileType type, const std::string& url, ResultAction onResult,
+                                      ProgressAction onProgress, float timeOut, bool keepInMemory, int maxRetries,
+                                      float wait) {
+  Job job = MakeJob(type, url, std::move(onResult), std::move(onProgress), timeOut, keepInMemory, maxRetries, wait);
   StartDownload(std::move(job));
 }
 
@@ -59,15 +66,7 @@ void DownloadFileUtil::OnDownloadFileCheckCacheVersion(DownloadFileType type, co
                                                        float timeOut, bool keepInMemory, int maxRetries,
                                                        float wait) {
   engine::Logger& log = GetWorld().GetLog();
-  Job job;
-  job.type = type;
-  job.url = url;
-  job.onResult = std::move(onResult);
-  job.onProgress = std::move(onProgress);
-  job.timeOut = timeOut;
-  job.keepInMemory = keepInMemory;
-  job.maxRetries = maxRetries;
-  job.wait = wait;
+  Job job = MakeJob(type, url, std::move(onResult), std::move(onProgress), timeOut, keepInMemory, maxRetries, wait);
 
   if (currentVersion >= 0 && !cacheName.empty()) {
     const std::optional<std::string> safeName = FileUtilities::SafeCacheName(cacheName);

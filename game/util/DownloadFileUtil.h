@@ -75,6 +75,8 @@ class DownloadFileUtil : public engine::SceneSingleton<DownloadFileUtil> {
     std::string cacheName;  // already made safe
   };
 
+  static Job MakeJob(DownloadFileType type, const std::string& url, ResultAction onResult, ProgressAction onProgress,
+                     float timeOut, bool keepInMemory, int maxRetries, float wait);
   void StartDownload(Job job);
   engine::Routine OnDownloadFileRoutine(Job job);
   void Retry(const Job& job);
