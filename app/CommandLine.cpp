@@ -2,6 +2,7 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/demo/EngineDemo.h"
+#include "app/preview/PrefabPreview.h"
 #include "app/tools/CheckTablesCommand.h"
 #include "engine/audio/openal/OpenAlAudioDevice.h"
 #include "engine/assets/Assets.h"
@@ -17,6 +18,8 @@
 #include <functional>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -82,8 +85,11 @@ int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::fil
   return 0;
 }
 
-// Renders the demo scene offscreen at the fixed step and writes the last frame.
-int RunScreenshot(const CommonOptions& common, const std::filesystem::path& executable) {
+// Builds the scene a screenshot shows; false (with the reason) when it cannot.
+using SceneBuilder = std::function<bool(engine::World&, std::string& error)>;
+
+// Renders a scene offscreen at the fixed step and writes the last frame.
+int RunScreenshot(const CommonOptions& common, const std::filesystem::path& executable, const SceneBuilder& build) {
   std::string error;
   engine::WindowOptions windowOptions;
   windowOptions.size = {kScreenshotWidth, kScreenshotHeight};
@@ -105,7 +111,11 @@ int RunScreenshot(const CommonOptions& common, const std::filesystem::path& exec
   }
   engine::GlRenderer& renderer = *created;
   world.SetRenderer(std::move(created));
-  BuildDemoScene(world);
+  if (!build(world, error)) {
+    std::cerr << "Cannot take a screenshot: " << error << '\n';
+    world.SetRenderer(nullptr);
+    return 2;
+  }
 
   const int64_t frames = common.frames > 0 ? common.frames : kScreenshotFrames;
   engine::FrameDriver::RunHeadless(world, frames);
@@ -196,6 +206,10 @@ int RunApp(int argc, char** argv) {
   demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
 
   CLI::App* playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
+  std::vector<std::string> previewPrefabs;
+  CLI::App* previewCommand =
+      cli.add_subcommand("preview", "Screenshot the game's prefabs side by side (with --screenshot FILE)");
+  previewCommand->add_option("prefabs", previewPrefabs, "Names of the prefabs to show")->required();
   CLI::App* checkTablesCommand =
       cli.add_subcommand("check-tables", "Check every shipped table and report each problem with file, line and cell");
 
@@ -213,7 +227,19 @@ int RunApp(int argc, char** argv) {
       std::cerr << "--screenshot draws the demo scene; it does not combine with the demo command\n";
       return 2;
     }
-    return RunScreenshot(common, executable);
+    if (*previewCommand) {
+      return RunScreenshot(common, executable, [&](engine::World& world, std::string& error) {
+        return BuildPrefabPreview(world, previewPrefabs, error);
+      });
+    }
+    return RunScreenshot(common, executable, [](engine::World& world, std::string&) {
+      BuildDemoScene(world);
+      return true;
+    });
+  }
+  if (*previewCommand) {
+    std::cerr << "preview needs --screenshot FILE\n";
+    return 2;
   }
   if (*demoCommand) return RunDemo(common, demo, executable);
   if (*checkTablesCommand) {

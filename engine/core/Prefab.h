@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -39,6 +40,11 @@ class PrefabRegistry {
     return it == prefabs.end() ? nullptr : &it->second;
   }
   size_t Count() const { return prefabs.size(); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, prefab] : prefabs) names.push_back(name);
+    return names;
+  }
 
  private:
   std::map<std::string, Prefab, std::less<>> prefabs;

@@ -1,0 +1,15 @@
+#include "game/content/GamePrefabs.h"
+
+#include "game/content/CombatPrefabs.h"
+#include "game/content/LevelPrefabs.h"
+#include "game/content/UnitPrefabs.h"
+
+namespace game {
+
+void RegisterGamePrefabs(engine::World& world) {
+  RegisterUnitPrefabs(world);
+  RegisterCombatPrefabs(world);
+  RegisterLevelPrefabs(world);
+}
+
+}  // namespace game
