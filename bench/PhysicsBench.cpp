@@ -16,6 +16,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -164,6 +165,37 @@ class CrowdScene {
 
   void SetRunnerSpeed(float speed) { runnerSpeed = speed; }
 
+  // How well the blob keeps apart: the mean and deepest overlap of the soldier
+  // pairs that overlap (capsules of radius 0.3), and how many pairs that is.
+  struct Overlap {
+    double mean = 0.0;
+    double deepest = 0.0;
+    int64_t pairs = 0;
+  };
+  Overlap MeasureOverlap() const {
+    constexpr float kDiameter = 0.6f;
+    // Soldiers sorted by x; a pair can only overlap within one diameter on x.
+    std::vector<glm::vec3> points;
+    points.reserve(crowd.size());
+    for (const engine::Rigidbody* body : crowd) points.push_back(body->GetPosition());
+    std::sort(points.begin(), points.end(), [](const glm::vec3& a, const glm::vec3& b) { return a.x < b.x; });
+    Overlap overlap;
+    double total = 0.0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      for (size_t j = i + 1; j < points.size() && points[j].x - points[i].x < kDiameter; ++j) {
+        const float dx = points[j].x - points[i].x;
+        const float dz = points[j].z - points[i].z;
+        const float depth = kDiameter - std::sqrt(dx * dx + dz * dz);
+        if (depth <= 0.0f) continue;
+        total += depth;
+        overlap.deepest = std::max(overlap.deepest, static_cast<double>(depth));
+        ++overlap.pairs;
+      }
+    }
+    overlap.mean = overlap.pairs > 0 ? total / static_cast<double>(overlap.pairs) : 0.0;
+    return overlap;
+  }
+
   int64_t contacts = 0;
 
  private:
@@ -200,20 +232,45 @@ void Run(benchmark::State& state, bool carried, bool wholeFrame) {
   CrowdScene scene(soldiers, 2 * soldiers, carried);
   if (carried) scene.SetRunnerSpeed(10.0f);
   const int64_t before = scene.contacts;
+  // The blob's overlap, sampled every 30 frames of the run and averaged.
+  double overlapSum = 0.0;
+  double deepest = 0.0;
+  double overlappingPairs = 0.0;
+  int samples = 0;
+  int64_t frame = 0;
   for (auto _ : state) {
     if (wholeFrame) {
       scene.Frame();
-      continue;
+    } else {
+      state.PauseTiming();
+      scene.Move();
+      state.ResumeTiming();
+      scene.Step();
     }
-    state.PauseTiming();
-    scene.Move();
-    state.ResumeTiming();
-    scene.Step();
+    if (++frame % 30 == 0) {
+      state.PauseTiming();
+      const CrowdScene::Overlap overlap = scene.MeasureOverlap();
+      overlapSum += overlap.mean;
+      deepest = std::max(deepest, overlap.deepest);
+      overlappingPairs += static_cast<double>(overlap.pairs);
+      ++samples;
+      state.ResumeTiming();
+    }
+  }
+  if (samples == 0) {
+    const CrowdScene::Overlap overlap = scene.MeasureOverlap();
+    overlapSum = overlap.mean;
+    deepest = overlap.deepest;
+    overlappingPairs = static_cast<double>(overlap.pairs);
+    samples = 1;
   }
   state.counters["soldiers"] = soldiers;
   state.counters["bullets"] = 2.0 * soldiers;
   state.counters["contacts/step"] =
       benchmark::Counter(static_cast<double>(scene.contacts - before), benchmark::Counter::kAvgIterations);
+  state.counters["overlap_mean_mm"] = 1000.0 * overlapSum / samples;
+  state.counters["overlap_max_mm"] = 1000.0 * deepest;
+  state.counters["overlapping_pairs"] = overlappingPairs / samples;
 }
 
 void BM_PhysicsCrowdStep(benchmark::State& state) { Run(state, false, false); }

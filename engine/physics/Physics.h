@@ -21,6 +21,9 @@ struct PhysicsSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   // Contact solver passes per step. Four keep a packed crowd apart.
   int solverIterations = 4;
+  // Passes of the separation that keeps upright, height-locked spheres and
+  // capsules (the crowd) apart; their pairs never reach Bullet's solver.
+  int separationIterations = 4;
   // Frames longer than this are simulated as equal sub-steps, at most maxSubSteps.
   float maxStepSeconds = 1.0f / 60.0f;
   int maxSubSteps = 4;

@@ -32,6 +32,7 @@ constexpr int kDynamic = 1;       // a dynamic body
 constexpr int kPlanar = 2;        // a dynamic body locked in height and tilt
 constexpr int kHeightLocked = 4;  // locked in height and tilt, dynamic or not
 constexpr int kStatic = 8;        // a collider without a body
+constexpr int kLockedRound = 16;  // see BodyProxy::lockedRound
 
 btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -76,6 +77,21 @@ glm::vec3 AngularFactor(RigidbodyConstraints c) {
 }
 
 float DragToDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
+
+// A sphere, or a capsule whose core stands vertical in the world.
+bool UprightRound(const ColliderProxy& proxy) {
+  if (proxy.collider == nullptr) return false;
+  switch (proxy.collider->GetShape()) {
+    case ColliderShape::Sphere: return true;
+    case ColliderShape::Capsule: {
+      const glm::vec3 core = proxy.relative.b - proxy.relative.a;
+      const float tolerance = 1e-5f * std::max(1.0f, std::fabs(core.y));
+      return std::fabs(core.x) <= tolerance && std::fabs(core.z) <= tolerance;
+    }
+    case ColliderShape::Box: return false;
+  }
+  return false;
+}
 
 bool RotationLocked(const btRigidBody& body) {
   return body.getAngularFactor().isZero() && body.getAngularVelocity().isZero();
@@ -130,9 +146,10 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 // The broadphase keeps the pairs that may ever touch: something solid on both
-// sides, at least one body, layers that meet, and not a height-locked body
-// over the static floor it stands on (the crowd and the road; the pair is
-// looked at again when either moves in height). Whether a pair needs a
+// sides, at least one body, layers that meet, not two locked round bodies
+// (the crowd among itself), and not a height-locked body over the static
+// floor it stands on (the crowd and the road; the pair is looked at again
+// when either moves in height). Whether a pair needs a
 // narrow phase on a given step is the near callback's business.
 class PairFilter final : public btOverlapFilterCallback {
  public:
@@ -146,6 +163,8 @@ class PairFilter final : public btOverlapFilterCallback {
     if ((a->layerBits & b->collisionMask) == 0 || (b->layerBits & a->collisionMask) == 0) return false;
     const int fa = first->getUserIndex();
     const int fb = second->getUserIndex();
+    // Our separation pass keeps these two apart.
+    if ((fa & fb & kLockedRound) != 0) return false;
     if ((fa & kStatic) && (fb & kHeightLocked) && Below(*proxy0, *proxy1)) return false;
     if ((fb & kStatic) && (fa & kHeightLocked) && Below(*proxy1, *proxy0)) return false;
     return true;
@@ -1234,6 +1253,8 @@ void PhysicsScene::RebuildBody(BodyProxy& body) {
   const btTransform transform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * body.offset));
   bt.setWorldTransform(transform);
   bt.setInterpolationWorldTransform(transform);
+  body.roundShape = singlePid != 0 && body.solids.front()->collider->GetShape() != ColliderShape::Box;
+  body.round = body.roundShape && UprightRound(*body.solids.front());
   body.tag.hasSolids = !body.solids.empty();
   body.tag.layerBits = 0;
   body.tag.collisionMask = 0;
@@ -1285,11 +1306,25 @@ void PhysicsScene::ApplyBodySettings(BodyProxy& body) {
                                                               RigidbodyConstraints::FreezeRotationZ);
   body.tag.dynamic = dynamic;
   body.tag.planar = dynamic && heightLocked;
+  UpdateRound(body);
+}
+
+void PhysicsScene::UpdateRound(BodyProxy& body) {
+  btRigidBody& bt = *body.bt;
+  const bool planar = body.tag.planar;
+  const bool heightLocked = HasAll(body.rigidbody->constraints, RigidbodyConstraints::FreezePositionY |
+                                                                    RigidbodyConstraints::FreezeRotationX |
+                                                                    RigidbodyConstraints::FreezeRotationZ);
+  body.lockedRound = planar && body.round;
   const int oldFlags = bt.getUserIndex();
-  const int newFlags = (dynamic ? kDynamic : 0) | (body.tag.planar ? kPlanar : 0) | (heightLocked ? kHeightLocked : 0);
+  const int newFlags = (body.tag.dynamic ? kDynamic : 0) | (planar ? kPlanar : 0) | (heightLocked ? kHeightLocked : 0) |
+                       (body.lockedRound ? kLockedRound : 0);
   bt.setUserIndex(newFlags);
-  // The broadphase filter judged its floors by the old locks.
-  if (body.inWorld && ((oldFlags ^ newFlags) & kHeightLocked) != 0) dynamics->refreshBroadphaseProxy(&bt);
+  // The broadphase filter judged its floors and its crowd pairs by the old
+  // flags: a new proxy has its pairs filtered again from the next step.
+  if (body.inWorld && ((oldFlags ^ newFlags) & (kHeightLocked | kLockedRound)) != 0) {
+    dynamics->refreshBroadphaseProxy(&bt);
+  }
 }
 
 void PhysicsScene::PlaceBody(BodyProxy& body, const Pose& pose) {
@@ -1301,6 +1336,15 @@ void PhysicsScene::PlaceBody(BodyProxy& body, const Pose& pose) {
   if ((bt.getUserIndex() & kHeightLocked) != 0 && transform.getOrigin().y() != oldHeight) {
     // Moved up or down by code: floors it was let off may be in its way now.
     dynamics->refreshBroadphaseProxy(&bt);
+  }
+  if (body.solids.size() == 1 && bt.getUserIndex2() != 0 && body.solids.front()->collider != nullptr &&
+      body.solids.front()->collider->GetShape() == ColliderShape::Capsule) {
+    // Tipped over or stood up by code: it leaves or joins the separation pass.
+    const bool round = UprightRound(*body.solids.front());
+    if (round != body.round) {
+      body.round = round;
+      UpdateRound(body);
+    }
   }
   if (body.tag.dynamic) {
     // A teleport: velocity stays, no motion is inferred.
@@ -1373,19 +1417,99 @@ void PhysicsScene::SetGravity(glm::vec3 value) {
 void PhysicsScene::Step(float deltaTime) {
   SyncPending();
   if (!(deltaTime > 0.0f)) return;
+  ++contactStep;
   if (dynamics != nullptr && !bulletBodies.empty()) {
     const int subSteps = std::clamp(int(std::ceil(deltaTime / settings.maxStepSeconds - 1e-4f)), 1, settings.maxSubSteps);
     for (size_t i = 0; i < bulletBodies.size(); ++i) {
       if (i + kPrefetchAhead < bulletBodies.size()) Prefetch(bulletBodies[i + kPrefetchAhead]->bt.get());
       bulletBodies[i]->velocityBeforeStep = ToGlm(bulletBodies[i]->bt->getLinearVelocity());
     }
+    SeparateRoundBodies(deltaTime);
     dynamics->Advance(deltaTime, subSteps);
     WriteBack();
   }
-  ++contactStep;
   DetectTriggers();
   if (dynamics != nullptr) DetectTouches();
   Dispatch();
+}
+
+// Locked round bodies never pair with each other in Bullet: they cannot move
+// in height or tip, so whatever two of them do to each other is a push along
+// the ground. This pass applies it to their poses and velocities just before
+// Bullet steps, as Bullet's solver would before integrating, so Bullet then
+// integrates velocities that no longer drive the crowd into itself and has
+// the last word against walls. Everything else they meet (walls, kinematic
+// bodies, boxes) is still Bullet's.
+void PhysicsScene::SeparateRoundBodies(float deltaTime) {
+  roundBodies.clear();
+  roundOwners.clear();
+  for (size_t i = 0; i < bulletBodies.size(); ++i) {
+    if (i + kPrefetchAhead < bulletBodies.size()) Prefetch(bulletBodies[i + kPrefetchAhead]->bt.get());
+    BodyProxy* body = bulletBodies[i];
+    if (!body->lockedRound || !body->inWorld) continue;
+    const btRigidBody& bt = *body->bt;
+    const ColliderProxy& solid = *body->solids.front();
+    RoundBody round;
+    round.center = ToGlm(bt.getWorldTransform().getOrigin());
+    const btVector3& velocity = bt.getLinearVelocity();
+    round.velocity = glm::vec2(velocity.x(), velocity.z());
+    const btVector3& factor = bt.getLinearFactor();
+    round.inverseMass = bt.getInvMass() * glm::vec2(factor.x(), factor.z());
+    round.radius = solid.relative.radius;
+    round.halfCore = 0.5f * std::fabs(solid.relative.b.y - solid.relative.a.y);
+    round.layerBit = solid.layerBit;
+    round.collisionMask = solid.collisionMask;
+    round.id = solid.pid;
+    body->roundIndex = uint32_t(roundBodies.size());
+    roundBodies.push_back(round);
+    roundOwners.push_back(body);
+  }
+  if (roundBodies.empty()) {
+    roundTouches.clear();
+    return;
+  }
+  // The crowd behind must not push them into walls and kinematic bodies they
+  // touch (Bullet's contacts of the last step), so those contacts block.
+  const int manifoldCount = dispatcher->getNumManifolds();
+  for (int m = 0; m < manifoldCount; ++m) {
+    const btPersistentManifold& manifold = *dispatcher->getManifoldByIndexInternal(m);
+    const int pointCount = manifold.getNumContacts();
+    if (pointCount == 0) continue;
+    const btCollisionObject* objects[2] = {manifold.getBody0(), manifold.getBody1()};
+    for (int side = 0; side < 2; ++side) {
+      const int self = objects[side]->getUserIndex();
+      const int other = objects[1 - side]->getUserIndex();
+      if ((self & kLockedRound) == 0 || (other & kDynamic) != 0) continue;
+      const BodyProxy* body = static_cast<const BulletTag*>(objects[side]->getUserPointer())->body;
+      if (body == nullptr || body->roundIndex >= roundOwners.size() || roundOwners[body->roundIndex] != body) continue;
+      RoundBody& round = roundBodies[body->roundIndex];
+      for (int p = 0; p < pointCount; ++p) {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.getDistance() > kTouchSlop) continue;
+        // Bullet's normal points from the second object towards the first.
+        const btVector3 away = side == 0 ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        const glm::vec2 flat(away.x(), away.z());
+        const float length = glm::length(flat);
+        if (length < 0.3f) continue;  // a floor or a ceiling: nothing to do with sideways pushes
+        round.Block(flat / length);
+      }
+    }
+  }
+  RoundSeparationSettings passes;
+  passes.iterations = settings.separationIterations;
+  passes.touchDistance = kTouchSlop;
+  separation.Solve(roundBodies, passes, deltaTime, roundTouches);
+  for (size_t i = 0; i < roundBodies.size(); ++i) {
+    const RoundBody& round = roundBodies[i];
+    if (!round.moved) continue;
+    btRigidBody& bt = *roundOwners[i]->bt;
+    btTransform& transform = bt.getWorldTransform();
+    const btVector3 origin = transform.getOrigin();
+    transform.setOrigin(btVector3(round.center.x, origin.y(), round.center.z));
+    bt.setInterpolationWorldTransform(transform);
+    bt.setLinearVelocity(btVector3(round.velocity.x, bt.getLinearVelocity().y(), round.velocity.y));
+    bt.activate();
+  }
 }
 
 void PhysicsScene::WriteBack() {
@@ -1500,6 +1624,13 @@ void PhysicsScene::DetectTriggersOf(ColliderProxy& self, uint32_t lookForTrigger
 }
 
 void PhysicsScene::DetectTouches() {
+  for (const RoundTouch& touch : roundTouches) {
+    ColliderProxy& a = *roundOwners[touch.first]->solids.front();
+    ColliderProxy& b = *roundOwners[touch.second]->solids.front();
+    if (!touchPairs.Touch(PairKey(a.pid, b.pid), contactStep)) continue;
+    AddRoundTouchEvent(touch, a, b);
+  }
+  roundTouches.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
   for (int m = 0; m < manifoldCount; ++m) {
     if (m + int(kPrefetchAhead) < manifoldCount) Prefetch(dispatcher->getManifoldByIndexInternal(m + int(kPrefetchAhead)));
@@ -1516,6 +1647,14 @@ void PhysicsScene::DetectTouches() {
       int touching = 0;
       while (touching < pointCount && manifold.getContactPoint(touching).getDistance() > kTouchSlop) ++touching;
       if (touching == pointCount) continue;
+      if (tagA->body != nullptr && tagB->body != nullptr && tagA->body->roundShape && tagB->body->roundShape) {
+        // Two round bodies may pass between Bullet and the separation pass
+        // (one made kinematic, unlocked, locked again) while they touch: both
+        // keep their pair in one table, so the handover is no new contact.
+        if (!touchPairs.Touch(PairKey(pidA, pidB), contactStep)) continue;
+        AddTouchEvent(manifold, touching, tagA->ColliderAt(-1), tagB->ColliderAt(-1));
+        continue;
+      }
       // A manifold lives as long as its pair of objects overlaps in the
       // broadphase, and its pair of colliders cannot change meanwhile, so it
       // can remember the last step it touched on: in a field Bullet carries
@@ -1572,6 +1711,28 @@ void PhysicsScene::AddTouchEvent(const btPersistentManifold& manifold, int first
     contact.normal = towardsFirst * ToGlm(point.m_normalWorldOnB);
     contact.separation = point.getDistance();
   }
+  events.push_back(event);
+}
+
+void PhysicsScene::AddRoundTouchEvent(const RoundTouch& touch, ColliderProxy& a, ColliderProxy& b) {
+  if (a.collider == nullptr || b.collider == nullptr) return;
+  ContactEvent event;
+  event.key = PairKey(a.pid, b.pid);
+  event.collision = true;
+  const bool aFirst = a.pid < b.pid;
+  event.proxies[0] = aFirst ? &a : &b;
+  event.proxies[1] = aFirst ? &b : &a;
+  for (int s = 0; s < 2; ++s) {
+    event.colliders[s] = event.proxies[s]->collider;
+    event.bodies[s] = event.proxies[s]->body->rigidbody;
+  }
+  event.relativeVelocity = event.proxies[0]->body->velocityBeforeStep - event.proxies[1]->body->velocityBeforeStep;
+  ContactPoint& contact = event.contacts[0];
+  contact.point = touch.point;
+  // The touch's normal runs from a to b; the event's points at the first.
+  contact.normal = aFirst ? -touch.normal : touch.normal;
+  contact.separation = touch.separation;
+  event.contactCount = 1;
   events.push_back(event);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RoundSeparation.h"
 #include "engine/physics/ShapeOverlap.h"
 #include "engine/physics/SpatialHash.h"
 
@@ -139,6 +140,14 @@ struct BodyProxy {
   bool inDirtyList = false;
   bool inWorld = false;
   bool fresh = true;  // its next placement is a placement, not a motion
+  // One solid collider on the body's own node, a sphere or a capsule ...
+  bool roundShape = false;
+  // ... standing upright.
+  bool round = false;
+  // Round, dynamic and locked in height and tilt: it meets other such bodies
+  // in our own separation pass, never in Bullet.
+  bool lockedRound = false;
+  uint32_t roundIndex = 0;  // in the separation pass of this step, when it takes part
   size_t bulletListIndex = SIZE_MAX;
 };
 
@@ -252,6 +261,7 @@ class PhysicsScene {
   void RemoveBodyFromWorld(BodyProxy& body);
   void DestroyBulletBody(BodyProxy& body);
   void SetInBulletList(BodyProxy& body, bool inList);
+  void UpdateRound(BodyProxy& body);
 
   // --- Bullet ---
   void EnsureBullet();
@@ -259,12 +269,14 @@ class PhysicsScene {
   void GrowBroadphase();
 
   // --- step ---
+  void SeparateRoundBodies(float deltaTime);
   void WriteBack();
   void DetectTriggers();
   void DetectTriggersOf(ColliderProxy& self, uint32_t lookForTriggers);
   void DetectTouches();
   void RecordTrigger(ColliderProxy& first, ColliderProxy& second);
   void AddTouchEvent(const btPersistentManifold& manifold, int firstPoint, ColliderProxy* a, ColliderProxy* b);
+  void AddRoundTouchEvent(const RoundTouch& touch, ColliderProxy& a, ColliderProxy& b);
   void Dispatch();
   static bool InWorld(const ContactEvent& event, int side);
   void Deliver(const ContactEvent& event, int side);
@@ -294,6 +306,11 @@ class PhysicsScene {
   // layers that cannot meet anything (bullets while no enemy stands near).
   std::array<std::vector<ColliderProxy*>, Layers::kCount> bodyColliders;
   std::vector<BodyProxy*> bulletBodies;       // every body with a Bullet object
+  // The separation pass's bodies of this step, and whose they are.
+  RoundSeparation separation;
+  std::vector<RoundBody> roundBodies;
+  std::vector<BodyProxy*> roundOwners;
+  std::vector<RoundTouch> roundTouches;
   // 0: triggers without a body (only things with bodies look them up);
   // 1: solid colliders; 2: triggers with a body.
   std::array<SpatialHash, 3> grids;
