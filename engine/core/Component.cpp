@@ -26,6 +26,8 @@ void Component::RefreshLifecycle() {
   const bool wantLive = enabled && nodeActive;
   if (wantLive && !live) {
     live = true;
+    // Start waits for the first frame the component is live.
+    if (!started) GetWorld().QueueStart(*this);
     OnEnable();
   } else if (!wantLive && live) {
     live = false;

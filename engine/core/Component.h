@@ -55,8 +55,11 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // A component that does not override these is taken off the World's
+  // per-frame lists the first time the empty base runs, so thousands of
+  // renderers and colliders cost nothing per frame.
+  virtual void Update() { wantsUpdate = false; }
+  virtual void LateUpdate() { wantsLateUpdate = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -74,6 +77,9 @@ class Component {
   bool awoken = false;
   bool started = false;
   bool live = false;  // OnEnable ran without a matching OnDisable
+  bool startQueued = false;  // waiting in the World's pending-start list
+  bool wantsUpdate = true;
+  bool wantsLateUpdate = true;
   bool destroyRequested = false;
   bool destroyed = false;  // OnDestroy ran; the object is about to be freed
   size_t registryIndex = 0;

@@ -30,6 +30,11 @@ World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), rand
     store = KeyValueStore::OpenInMemory(*log);
   }
   assets = std::make_unique<Assets>(options.contentRoot, options.writableFolder, *log);
+  physicsSection = profiler.Section("physics");
+  updateSection = profiler.Section("update");
+  routinesSection = profiler.Section("routines and tweens");
+  lateSection = profiler.Section("late update");
+  drawSection = profiler.Section("sound and drawing");
   dispatcher.SetErrorHandler([this](std::string_view message) {
     log->Error(std::string("Main-thread action failed: ") + std::string(message));
   });
@@ -75,28 +80,34 @@ void World::Tick(float unscaledDeltaTime) {
 
   input.Sample();                                 // 1
 
-  if (physics) physics->Step(time.deltaTime);     // 2
-
-  dispatcher.Drain();                             // 3
-  RunPendingStarts();
-  const size_t count = components.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components[i];
-    if (c != nullptr && c->live && c->started) c->Update();
+  if (physics) {                                  // 2
+    FrameProfiler::Scope timed(profiler, physicsSection);
+    physics->Step(time.deltaTime);
   }
 
-  routines->ResumeFrame();                        // 4
-
-  tweens->Advance();                              // 5
-
-  const size_t lateCount = components.size();     // 6
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* c = components[i];
-    if (c != nullptr && c->live && c->started) c->LateUpdate();
+  {                                               // 3
+    FrameProfiler::Scope timed(profiler, updateSection);
+    dispatcher.Drain();
+    RunPendingStarts();
+    RunFrameList(updaters, &Component::wantsUpdate, [](Component& c) { c.Update(); });
   }
 
-  if (audio) audio->Update(time.unscaledDeltaTime);  // 7
-  if (renderer) renderer->Render();
+  {
+    FrameProfiler::Scope timed(profiler, routinesSection);
+    routines->ResumeFrame();                      // 4
+    tweens->Advance();                            // 5
+  }
+
+  {                                               // 6
+    FrameProfiler::Scope timed(profiler, lateSection);
+    RunFrameList(lateUpdaters, &Component::wantsLateUpdate, [](Component& c) { c.LateUpdate(); });
+  }
+
+  {                                               // 7
+    FrameProfiler::Scope timed(profiler, drawSection);
+    if (audio) audio->Update(time.unscaledDeltaTime);
+    if (renderer) renderer->Render();
+  }
 
   routines->ResumeEndOfFrame();                   // 8
   FlushDestroyed();
@@ -107,14 +118,35 @@ void World::RunPendingStarts() {
   std::vector<Component*> batch;
   batch.swap(pendingStart);
   for (Component* c : batch) {
-    if (c->IsDestroyed()) continue;
-    if (!c->live || c->node->destroyPending) {
-      pendingStart.push_back(c);  // starts once it is first enabled on an active node
-      continue;
-    }
+    c->startQueued = false;
+    // One that went inactive again is queued anew when it next goes live.
+    if (c->IsDestroyed() || c->started || !c->live || c->node->destroyPending) continue;
     c->started = true;
     c->Start();
   }
+}
+
+void World::QueueStart(Component& component) {
+  if (component.startQueued || component.started) return;
+  component.startQueued = true;
+  pendingStart.push_back(&component);
+}
+
+template <class Call>
+void World::RunFrameList(std::vector<Component*>& list, bool Component::*wants, Call call) {
+  // Components added during the pass wait for the next frame.
+  const size_t count = list.size();
+  bool dropped = false;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = list[i];
+    if (c == nullptr || !c->live || !c->started) continue;
+    call(*c);
+    if (!(c->*wants)) {
+      list[i] = nullptr;
+      dropped = true;
+    }
+  }
+  if (dropped) std::erase(list, nullptr);
 }
 
 // ---- scene ----
@@ -169,7 +201,8 @@ Node& World::Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rot
 void World::RegisterComponent(Component& component) {
   component.registryIndex = components.size();
   components.push_back(&component);
-  pendingStart.push_back(&component);
+  updaters.push_back(&component);
+  lateUpdaters.push_back(&component);
 }
 
 void World::RequestLifecycle(Component& component) {
@@ -288,7 +321,10 @@ void World::FlushDestroyed() {
         compactNeeded = true;
       }
     };
-    std::erase_if(pendingStart, [](Component* c) { return c->destroyed; });
+    auto gone = [](Component* c) { return c == nullptr || c->destroyed; };
+    std::erase_if(pendingStart, gone);
+    std::erase_if(updaters, gone);
+    std::erase_if(lateUpdaters, gone);
     std::erase_if(pendingLifecycle, [](Component* c) { return c->destroyed; });
     // Queued during this round but already torn down with their node, which is freed below.
     std::erase_if(componentDestroyQueue, [](Component* c) { return c->destroyed; });

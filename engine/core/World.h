@@ -6,6 +6,7 @@
 #include "engine/core/PhysicsSystem.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneRenderer.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/SingletonRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -75,6 +76,7 @@ class World {
   KeyValueStore& GetStore() { return *store; }
   Assets& GetAssets() { return *assets; }
   MainThreadDispatcher& GetDispatcher() { return dispatcher; }
+  FrameProfiler& GetProfiler() { return profiler; }
   Layers& GetLayers() { return layers; }
   const WorldOptions& GetOptions() const { return options; }
 
@@ -120,6 +122,10 @@ class World {
 
   class BuildScope;
   void RegisterComponent(Component& component);
+  void QueueStart(Component& component);
+  // Runs one per-frame callback over a list, dropping those that opted out.
+  template <class Call>
+  void RunFrameList(std::vector<Component*>& list, bool Component::*wants, Call call);
   void RequestLifecycle(Component& component);
   void RunPendingStarts();
   void FlushDestroyed();
@@ -138,6 +144,16 @@ class World {
   std::unique_ptr<TweenManager> tweens;
   std::unique_ptr<PoolManager> pools;
   PrefabRegistry prefabs;
+  // Components that still receive Update / LateUpdate, in creation order.
+  std::vector<Component*> updaters;
+  std::vector<Component*> lateUpdaters;
+  FrameProfiler profiler;
+  // The World's own phases in the profiler.
+  FrameProfiler::SectionId physicsSection = 0;
+  FrameProfiler::SectionId updateSection = 0;
+  FrameProfiler::SectionId routinesSection = 0;
+  FrameProfiler::SectionId lateSection = 0;
+  FrameProfiler::SectionId drawSection = 0;
   SingletonRegistry singletons;
   std::unique_ptr<KeyValueStore> store;
   std::unique_ptr<Assets> assets;
