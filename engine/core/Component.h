@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "engine/routines/Routine.h"
 
 #include <cstdint>
@@ -55,11 +57,11 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // A component that does not override these is taken off the World's
-  // per-frame lists the first time the empty base runs, so thousands of
-  // renderers and colliders cost nothing per frame.
-  virtual void Update() { wantsUpdate = false; }
-  virtual void LateUpdate() { wantsLateUpdate = false; }
+  // A component type that does not override these never enters the World's
+  // per-frame lists (see OverridesUpdate below), so thousands of renderers
+  // and colliders cost nothing per frame.
+  virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -78,12 +80,33 @@ class Component {
   bool started = false;
   bool live = false;  // OnEnable ran without a matching OnDisable
   bool startQueued = false;  // waiting in the World's pending-start list
-  bool wantsUpdate = true;
-  bool wantsLateUpdate = true;
+  bool wantsUpdate = true;      // T overrides Update; decided when added
+  bool wantsLateUpdate = true;  // T overrides LateUpdate
   bool destroyRequested = false;
   bool destroyed = false;  // OnDestroy ran; the object is about to be freed
   size_t registryIndex = 0;
   int runningRoutines = 0;  // kept by the scheduler
 };
+
+// Whether a component type (or a class between it and Component) declares its
+// own Update / LateUpdate. Naming the member through T finds the nearest
+// declaration; one that is not Component's own, or one this code may not name
+// (a protected override), means T overrides it.
+template <class T>
+constexpr bool OverridesUpdate() {
+  if constexpr (requires { &T::Update; }) {
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  } else {
+    return true;
+  }
+}
+template <class T>
+constexpr bool OverridesLateUpdate() {
+  if constexpr (requires { &T::LateUpdate; }) {
+    return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+  } else {
+    return true;
+  }
+}
 
 }  // namespace engine

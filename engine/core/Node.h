@@ -175,6 +175,8 @@ T& Node::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *owned;
+  ref.wantsUpdate = OverridesUpdate<T>();
+  ref.wantsLateUpdate = OverridesLateUpdate<T>();
   AttachComponent(std::move(owned));
   return ref;
 }

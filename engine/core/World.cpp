@@ -89,7 +89,7 @@ void World::Tick(float unscaledDeltaTime) {
     FrameProfiler::Scope timed(profiler, updateSection);
     dispatcher.Drain();
     RunPendingStarts();
-    RunFrameList(updaters, &Component::wantsUpdate, [](Component& c) { c.Update(); });
+    RunFrameList(updaters, [](Component& c) { c.Update(); });
   }
 
   {
@@ -100,7 +100,7 @@ void World::Tick(float unscaledDeltaTime) {
 
   {                                               // 6
     FrameProfiler::Scope timed(profiler, lateSection);
-    RunFrameList(lateUpdaters, &Component::wantsLateUpdate, [](Component& c) { c.LateUpdate(); });
+    RunFrameList(lateUpdaters, [](Component& c) { c.LateUpdate(); });
   }
 
   {                                               // 7
@@ -133,20 +133,13 @@ void World::QueueStart(Component& component) {
 }
 
 template <class Call>
-void World::RunFrameList(std::vector<Component*>& list, bool Component::*wants, Call call) {
+void World::RunFrameList(std::vector<Component*>& list, Call call) {
   // Components added during the pass wait for the next frame.
   const size_t count = list.size();
-  bool dropped = false;
   for (size_t i = 0; i < count; ++i) {
     Component* c = list[i];
-    if (c == nullptr || !c->live || !c->started) continue;
-    call(*c);
-    if (!(c->*wants)) {
-      list[i] = nullptr;
-      dropped = true;
-    }
+    if (c->live && c->started) call(*c);
   }
-  if (dropped) std::erase(list, nullptr);
 }
 
 // ---- scene ----
@@ -201,8 +194,8 @@ Node& World::Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rot
 void World::RegisterComponent(Component& component) {
   component.registryIndex = components.size();
   components.push_back(&component);
-  updaters.push_back(&component);
-  lateUpdaters.push_back(&component);
+  if (component.wantsUpdate) updaters.push_back(&component);
+  if (component.wantsLateUpdate) lateUpdaters.push_back(&component);
 }
 
 void World::RequestLifecycle(Component& component) {
@@ -321,7 +314,9 @@ void World::FlushDestroyed() {
         compactNeeded = true;
       }
     };
-    auto gone = [](Component* c) { return c == nullptr || c->destroyed; };
+    // Torn-down nodes are freed below with every component on them, even
+    // one a hook added too late to be torn down itself.
+    auto gone = [](Component* c) { return c->destroyed || c->node->tornDown; };
     std::erase_if(pendingStart, gone);
     std::erase_if(updaters, gone);
     std::erase_if(lateUpdaters, gone);

@@ -123,9 +123,9 @@ class World {
   class BuildScope;
   void RegisterComponent(Component& component);
   void QueueStart(Component& component);
-  // Runs one per-frame callback over a list, dropping those that opted out.
+  // Runs one per-frame callback over the live, started components of a list.
   template <class Call>
-  void RunFrameList(std::vector<Component*>& list, bool Component::*wants, Call call);
+  void RunFrameList(std::vector<Component*>& list, Call call);
   void RequestLifecycle(Component& component);
   void RunPendingStarts();
   void FlushDestroyed();

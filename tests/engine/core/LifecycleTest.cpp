@@ -218,3 +218,85 @@ TEST_F(LifecycleTest, ComponentLookups) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts Start and LateUpdate only: no Update of its own.
+class LateOnly : public engine::Component {
+ public:
+  int starts = 0;
+  int lates = 0;
+
+ protected:
+  void Start() override { ++starts; }
+  void LateUpdate() override { ++lates; }
+};
+
+// An Update inherited from a class between it and Component still counts.
+class Ticking : public engine::Component {
+ public:
+  int ticks = 0;
+
+ protected:
+  void Update() override { ++ticks; }
+};
+class TickingChild : public Ticking {};
+
+TEST_F(LifecycleTest, StartRunsOnceHoweverOftenAComponentFlipsBeforeItsFirstFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Node&, engine::Component&)> flip;
+  };
+  const std::vector<Case> cases = {
+      {"disabled, enabled, disabled, enabled",
+       [](engine::Node&, engine::Component& c) {
+         c.SetEnabled(false);
+         c.SetEnabled(true);
+         c.SetEnabled(false);
+         c.SetEnabled(true);
+       }},
+      {"node inactive, active, inactive, active",
+       [](engine::Node& n, engine::Component&) {
+         n.SetActive(false);
+         n.SetActive(true);
+         n.SetActive(false);
+         n.SetActive(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Node& node = world->CreateNode(c.name);
+    LateOnly& component = node.AddComponent<LateOnly>();
+    c.flip(node, component);
+    Steps(3);
+    EXPECT_EQ(component.starts, 1);
+    EXPECT_EQ(component.lates, 3) << "a LateUpdate-only component still gets its LateUpdate";
+  }
+}
+
+TEST_F(LifecycleTest, AComponentParkedInactiveStartsOnTheFrameItIsFirstActivated) {
+  engine::Node& pooled = world->CreateNode("pooled");
+  pooled.SetActive(false);
+  LateOnly& parked = pooled.AddComponent<LateOnly>();
+  Steps(5);
+  EXPECT_EQ(parked.starts, 0);
+  EXPECT_EQ(parked.lates, 0);
+  pooled.SetActive(true);
+  Steps(1);
+  EXPECT_EQ(parked.starts, 1);
+  EXPECT_EQ(parked.lates, 1);
+  pooled.SetActive(false);
+  Steps(2);
+  pooled.SetActive(true);
+  Steps(1);
+  EXPECT_EQ(parked.starts, 1) << "Start is once per lifetime, not per activation";
+  EXPECT_EQ(parked.lates, 2);
+}
+
+TEST_F(LifecycleTest, AnUpdateDeclaredInABaseClassIsCalled) {
+  TickingChild& child = world->CreateNode("child").AddComponent<TickingChild>();
+  Steps(4);
+  EXPECT_EQ(child.ticks, 4);
+}
+
+}  // namespace
