@@ -3,6 +3,7 @@
 #include "app/demo/DemoScene.h"
 #include "app/demo/EngineDemo.h"
 #include "app/preview/PrefabPreview.h"
+#include "app/run/GameRun.h"
 #include "app/tools/CheckTablesCommand.h"
 #include "engine/audio/openal/OpenAlAudioDevice.h"
 #include "engine/assets/Assets.h"
@@ -13,6 +14,7 @@
 #include "engine/window/Window.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <functional>
@@ -130,45 +132,157 @@ int RunScreenshot(const CommonOptions& common, const std::filesystem::path& exec
   return 0;
 }
 
-// The demo scene in a window until it is closed (or Escape, or --frames).
-// Without a display it says so and runs the headless demo instead.
-int RunPlay(const CommonOptions& common, const DemoOptions& demo, const std::filesystem::path& executable) {
-  std::string error;
-  std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
-  if (!window) {
-    std::cerr << "March Fire: " << error << "; running the headless engine demo instead.\n";
-    return RunDemo(common, demo, executable);
+// Where the summary lines go: stdout for "-", a file, or nowhere.
+class SummarySink {
+ public:
+  explicit SummarySink(const std::string& target) {
+    if (target == "-") {
+      out = &std::cout;
+    } else if (!target.empty()) {
+      file.open(target, std::ios::trunc);
+      if (file) {
+        out = &file;
+      } else {
+        failed = true;
+      }
+    }
   }
-  engine::WorldOptions options = MakeWorldOptions(common, executable, demo.seed);
+  std::ostream* Stream() const { return out; }
+  bool Failed() const { return failed; }
+
+ private:
+  std::ofstream file;
+  std::ostream* out = nullptr;
+  bool failed = false;
+};
+
+// The game headless at the fixed step, as fast as the machine allows; with
+// --screenshot it also draws offscreen and writes the last frame.
+int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t seed,
+                    const std::filesystem::path& executable) {
+  SummarySink summary(run.summary);
+  if (summary.Failed()) {
+    std::cerr << "Cannot write the summary to " << run.summary << '\n';
+    return 1;
+  }
+  std::unique_ptr<engine::Window> window;
+  GameServices services;  // outlives the World
+  engine::World world(MakeWorldOptions(common, executable, seed));
+  engine::GlRenderer* renderer = nullptr;
+  if (!run.screenshot.empty()) {
+    std::string error;
+    engine::WindowOptions windowOptions;
+    windowOptions.size = {kScreenshotWidth, kScreenshotHeight};
+    windowOptions.hidden = true;
+    windowOptions.resizable = false;
+    window = engine::Window::Open(windowOptions, error);
+    if (!window) {
+      std::cerr << "Cannot take a screenshot: " << error << ". Run it with a display, or under xvfb-run.\n";
+      return 1;
+    }
+    world.GetInput().SetScreenSize(kScreenshotWidth, kScreenshotHeight);
+    engine::GlRendererOptions renderOptions;
+    renderOptions.offscreenSize = {kScreenshotWidth, kScreenshotHeight};
+    std::unique_ptr<engine::GlRenderer> created = engine::GlRenderer::Create(world, window.get(), renderOptions, error);
+    if (!created) {
+      std::cerr << "Cannot take a screenshot: " << error << '\n';
+      return 1;
+    }
+    renderer = created.get();
+    world.SetRenderer(std::move(created));
+  } else {
+    // The reference layout's size, so screens lay out as on a phone.
+    world.GetInput().SetScreenSize(1080, 1920);
+  }
+  int finished = 0;
+  InstallGame(world, run, /*windowed=*/false, services, summary.Stream(), finished);
+  const int64_t limit = run.maxFrames > 0 ? run.maxFrames : DefaultFrameLimit(run);
+  const auto started = std::chrono::steady_clock::now();
+  const int64_t frames = engine::FrameDriver::RunHeadless(
+      world, limit, [&] { return run.levels <= 0 || finished < run.levels; });
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  int code = 0;
+  if (renderer != nullptr) {
+    engine::Texture image;
+    std::string error;
+    if (!renderer->ReadPixels(image) || !engine::WritePng(run.screenshot, image, error)) {
+      std::cerr << "Cannot write the screenshot " << run.screenshot << ": "
+                << (error.empty() ? std::string("nothing was drawn") : error) << '\n';
+      code = 1;
+    } else {
+      std::cout << "Screenshot " << run.screenshot << ": " << image.width << "x" << image.height << ", " << frames
+                << " frames\n";
+    }
+    world.SetRenderer(nullptr);
+  }
+  const double simulated = world.GetTime().unscaledTime;
+  world.GetLog().Info(fmt::format("Run finished: {} levels in {} frames, {:.1f} s simulated in {:.2f} s ({:.1f}x real time)",
+                                  finished, frames, simulated, wall, wall > 0.0 ? simulated / wall : 0.0));
+  if (run.maxFrames <= 0 && run.levels > 0 && finished < run.levels && frames >= limit) {
+    std::cerr << "The run stopped at its frame limit after " << finished << " of " << run.levels << " levels\n";
+    return 3;
+  }
+  return code;
+}
+
+// The game in a window until it is closed (Escape quits).
+int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t seed,
+                    const std::filesystem::path& executable, engine::Window& window) {
+  SummarySink summary(run.summary);
+  engine::WorldOptions options = MakeWorldOptions(common, executable, seed);
   options.virtualRealTime = false;
+  GameServices services;  // outlives the World
   engine::World world(options);
-  const glm::ivec2 drawable = window->DrawableSize();
+  const glm::ivec2 drawable = window.DrawableSize();
   world.GetInput().SetScreenSize(drawable.x, drawable.y);
-  std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::Create(world, window.get(), {}, error);
+  std::string error;
+  std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::Create(world, &window, {}, error);
   if (!renderer) {
-    std::cerr << "March Fire: cannot draw (" << error << "); running the headless engine demo instead.\n";
-    window.reset();
-    return RunDemo(common, demo, executable);
+    std::cerr << "March Fire: cannot draw (" << error << ")\n";
+    return 1;
   }
   world.SetRenderer(std::move(renderer));
   // Sound card when there is one; the silent device (with a warning) when not.
   world.SetAudio(engine::CreateOpenAlAudioDevice(world.GetLog()));
-  BuildDemoScene(world);
-  world.GetLog().Info("Playing the demo scene in a window; drag to steer, Space for confetti, Escape to quit");
+  int finished = 0;
+  InstallGame(world, run, /*windowed=*/!run.autoplay, services, summary.Stream(), finished);
+  world.GetLog().Info("March Fire: tap to play, drag to steer, Escape to quit");
 
-  engine::WindowedLoopHooks hooks = window->LoopHooks(world.GetInput());
+  engine::WindowedLoopHooks hooks = window.LoopHooks(world.GetInput());
   const std::function<bool()> pump = hooks.pumpEvents;
-  const int64_t frameLimit = common.frames;
+  const int64_t frameLimit = run.maxFrames > 0 ? run.maxFrames : common.frames;
   hooks.pumpEvents = [&] {
-    if (world.GetInput().GetKeyDown(engine::KeyCode::Escape)) window->RequestClose();
+    if (world.GetInput().GetKeyDown(engine::KeyCode::Escape)) window.RequestClose();
     if (frameLimit > 0 && world.GetTime().frameCount >= frameLimit) return false;
+    if (run.levels > 0 && run.autoplay && finished >= run.levels) return false;
     return pump();
   };
   const int64_t frames = engine::FrameDriver::RunWindowed(world, hooks);
-  world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames");
+  world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames, " + std::to_string(finished) +
+                      " levels finished");
   // The renderer's GL objects go while the context still exists.
   world.SetRenderer(nullptr);
   return 0;
+}
+
+// The game in a window from the saved record. Without a display (or without
+// GL) it says so and plays a short headless autoplay demo instead.
+int RunPlay(const CommonOptions& common, RunOptions run, uint64_t seed, const std::filesystem::path& executable) {
+  std::string error;
+  std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
+  if (window) {
+    const int code = RunGameWindowed(common, run, seed, executable, *window);
+    if (code == 0) return 0;
+    window.reset();
+  } else {
+    std::cerr << "March Fire: " << error << "; playing a headless autoplay demo instead.\n";
+  }
+  run.headless = true;
+  run.autoplay = true;
+  if (run.levels <= 0) run.levels = 3;
+  if (run.maxFrames <= 0 && common.frames > 0) run.maxFrames = common.frames;
+  if (run.summary.empty()) run.summary = "-";
+  return RunGameHeadless(common, run, seed, executable);
 }
 
 // The real binary, so the content beside it is found when the game is started
@@ -206,10 +320,25 @@ int RunApp(int argc, char** argv) {
   demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
 
   CLI::App* playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
+
+  RunOptions run;
+  uint64_t runSeed = 1;
+  CLI::App* runCommand = cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
+  runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
+  runCommand->add_flag("--autoplay", run.autoplay, "The bot plays, through injected input");
+  runCommand->add_option("--levels", run.levels, "Stop after this many finished levels (0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  runCommand->add_option("--seed", runSeed, "Random seed");
+  runCommand->add_option("--summary", run.summary, "JSON line per finished level to this file ('-' for stdout)");
+  runCommand->add_option("--max-frames", run.maxFrames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  runCommand->add_option("--remote-config", run.remoteConfig, "Remote-config values: a JSON file or URL");
+  runCommand->add_option("--events", run.events, "Write every analytics event as a JSON line to this file");
   std::vector<std::string> previewPrefabs;
   CLI::App* previewCommand =
       cli.add_subcommand("preview", "Screenshot the game's prefabs side by side (with --screenshot FILE)");
-  previewCommand->add_option("prefabs", previewPrefabs, "Names of the prefabs to show")->required();
+  previewCommand->add_option("prefabs", previewPrefabs, "Names of the prefabs to show");
+  int previewLevelRow = 0;
+  previewCommand->add_option("--level-row", previewLevelRow, "Show this level table row from the game camera instead");
   CLI::App* checkTablesCommand =
       cli.add_subcommand("check-tables", "Check every shipped table and report each problem with file, line and cell");
 
@@ -222,6 +351,21 @@ int RunApp(int argc, char** argv) {
   // `--frames 10 demo` means the same as `demo --frames 10`.
   if (globalFrames->count() > 0 && demoFrames->count() == 0) demo.frames = common.frames;
 
+  if (*runCommand) {
+    run.screenshot = common.screenshot;
+    if (!run.screenshot.empty() && !run.headless) {
+      std::cerr << "--screenshot with run needs --headless\n";
+      return 2;
+    }
+    if (run.headless) return RunGameHeadless(common, run, runSeed, executable);
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
+    if (!window) {
+      std::cerr << "March Fire: " << error << "; use run --headless without a display\n";
+      return 1;
+    }
+    return RunGameWindowed(common, run, runSeed, executable, *window);
+  }
   if (!common.screenshot.empty()) {
     if (*demoCommand) {
       std::cerr << "--screenshot draws the demo scene; it does not combine with the demo command\n";
@@ -229,6 +373,7 @@ int RunApp(int argc, char** argv) {
     }
     if (*previewCommand) {
       return RunScreenshot(common, executable, [&](engine::World& world, std::string& error) {
+        if (previewLevelRow != 0) return BuildLevelPreview(world, previewLevelRow, error);
         return BuildPrefabPreview(world, previewPrefabs, error);
       });
     }
@@ -248,7 +393,7 @@ int RunApp(int argc, char** argv) {
     return RunCheckTables(content, std::cout);
   }
   (void)playCommand;  // playing is also what happens without a command
-  return RunPlay(common, demo, executable);
+  return RunPlay(common, run, runSeed, executable);
 }
 
 }  // namespace app

@@ -12,6 +12,6 @@ cmake --build build/release --target march-fire
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/app/march-fire play "$@"
 else
-  echo "No display found: running headless."
-  exec build/release/app/march-fire demo "$@"
+  echo "No display found: the bot plays a few levels headless."
+  exec build/release/app/march-fire play "$@"
 fi

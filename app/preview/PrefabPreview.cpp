@@ -7,8 +7,31 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/GamePrefabs.h"
+#include "game/content/GameScene.h"
+#include "game/core/QB_Manager.h"
+#include "game/data/GSystem.h"
+#include "game/data/UserData.h"
+#include "game/level/ConfigManagerBase.h"
+#include "game/level/MapsCollection.h"
+#include "game/level/QB_LevelManager.h"
 
 namespace app {
+
+namespace {
+
+// Taps to play once the level is built, as a player would.
+class PreviewStarter : public engine::Component {
+ protected:
+  void Update() override {
+    if (++frames != 5) return;
+    if (game::QB_Manager* manager = game::QB_Manager::Instance(GetWorld())) manager->TapToPlay();
+  }
+
+ private:
+  int frames = 0;
+};
+
+}  // namespace
 
 bool BuildPrefabPreview(engine::World& world, const std::vector<std::string>& prefabs, std::string& error) {
   game::RegisterGamePrefabs(world);
@@ -46,6 +69,29 @@ bool BuildPrefabPreview(engine::World& world, const std::vector<std::string>& pr
   engine::Node& sun = world.CreateNode("Sun", &stage);
   sun.SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
   sun.AddComponent<engine::Light>();
+  return true;
+}
+
+bool BuildLevelPreview(engine::World& world, int levelRow, std::string& error) {
+  game::GameSceneOptions options;
+  options.registerUI = false;
+  game::GameScene scene = game::BuildGameScene(world, options);
+  auto* config = DUroreduvi::Config::ConfigManagerBase::Instance(world);
+  const auto* maps = config != nullptr ? config->GetConfig<game::MapsCollection>() : nullptr;
+  const int rows = maps != nullptr ? static_cast<int>(maps->records.size()) : 0;
+  if (levelRow < 1 || levelRow > rows) {
+    error = "no level row " + std::to_string(levelRow) + "; the table has " + std::to_string(rows);
+    return false;
+  }
+  game::GSystem* system = game::GSystem::Instance(world);
+  if (system == nullptr || !system->userData) {
+    error = "no player record";
+    return false;
+  }
+  system->userData->LevelMap = levelRow;
+  // Show the row asked for, whatever its kind.
+  scene.levelManager.readRemoteFlag = [](std::string_view, bool) { return true; };
+  world.CreateNode("PreviewStarter").AddComponent<PreviewStarter>();
   return true;
 }
 

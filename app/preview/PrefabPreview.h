@@ -15,4 +15,9 @@ namespace app {
 // a registered prefab; the message lists the names there are.
 bool BuildPrefabPreview(engine::World& world, const std::vector<std::string>& prefabs, std::string& error);
 
+// The game scene on level `levelRow` (a level table row, bonus and boss rows
+// included), seen from the game camera. The crowd sets off a few frames in and
+// runs straight down the middle, so the frame count picks the moment shown.
+bool BuildLevelPreview(engine::World& world, int levelRow, std::string& error);
+
 }  // namespace app

@@ -110,7 +110,8 @@ void SoundManagerBase::LoadSound(const std::string& clipName, std::shared_ptr<en
 }
 
 void SoundManagerBase::LoadSound_Local(const std::string& clipName, const std::string& path) {
-  const std::string url = path.find("file://") != std::string::npos ? path : "file://" + path;
+  // Local means local: only a path that already is a file:// address is kept as it is.
+  const std::string url = path.starts_with("file://") ? path : "file://" + path;
   if (!requests) requests = std::make_unique<engine::WebRequestService>(GetWorld().GetDispatcher(), GetWorld().GetLog());
   std::weak_ptr<SoundManagerBase*> token = lifeToken;
   requests->Get(url, [token, clipName](engine::WebRequest& request) {

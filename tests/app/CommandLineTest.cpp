@@ -1,36 +1,21 @@
 // Runs the march-fire binary the way a player or CI would and reads what it prints.
+#include "support/BinaryRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;  // stdout and stderr together
-};
+using RunResult = testsupport::BinaryRun;
 
 RunResult RunBinary(const std::string& arguments) {
-  const std::string command = std::string(MF_BINARY) + " " + arguments + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t read = 0;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), read);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testsupport::RunCommandLine(std::string(MF_BINARY) + " " + arguments + " 2>&1");
 }
-
 
 TEST(CommandLineTest, DemoIsDeterministicForASeed) {
   const testsupport::TempFolder temp("mf-app-demo");

@@ -162,11 +162,12 @@ TEST(NoDisplayTest, PlayFallsBackToTheHeadlessDemoAndScreenshotsExplain) {
   const testsupport::TempFolder temp("mf-no-display");
   const std::string folder = temp.Create().string();
   const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 " + std::string(MF_BINARY) +
-                               " --quiet --data-dir " + folder;
+                               " --data-dir " + folder;
   const RunResult play = RunShell(headless + " play --frames 12");
   ASSERT_EQ(play.exitCode, 0) << play.out;
-  EXPECT_NE(play.out.find("running the headless engine demo instead"), std::string::npos) << play.out;
-  EXPECT_NE(play.out.find("\"frames\":12"), std::string::npos) << "the demo's summary, with --frames applied\n" << play.out;
+  EXPECT_NE(play.out.find("playing a headless autoplay demo instead"), std::string::npos) << play.out;
+  EXPECT_NE(play.out.find("levels in 12 frames"), std::string::npos) << "the run's last line, with --frames applied\n"
+                                                                     << play.out;
 
   const RunResult shot = RunShell(headless + " --screenshot " + folder + "/shot.png");
   EXPECT_NE(shot.exitCode, 0);

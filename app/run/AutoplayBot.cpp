@@ -1,0 +1,188 @@
+#include "app/run/AutoplayBot.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/QB_GameConstants.h"
+#include "game/core/QB_Manager.h"
+#include "game/level/QB_LevelController.h"
+#include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/UIEndGame.h"
+#include "game/ui/screens/UIMainMenu.h"
+#include "game/units/QB_GateController.h"
+#include "game/units/QB_GroupMovingController.h"
+#include "game/units/QB_GunItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+using DUroreduvi::GUI::GUI_UIEndGameHandler;
+using DUroreduvi::GUI::GUI_UIMainMenuHandler;
+using DUroreduvi::GUI::QB_GUIManager;
+
+namespace {
+
+// How far ahead (world units) the bot looks for gates and pick-ups.
+constexpr float kLookAhead = 28.0f;
+// A drag moves the anchor by scaleXFactor x the screen fraction; the bot drags
+// at most this many pixels a frame, like a quick thumb.
+constexpr float kMaxDragPixels = 40.0f;
+
+// The crowd after passing through a gate half.
+int CrowdAfter(int crowd, bool sameColor, game::ItemType type, int number) {
+  if (sameColor) return type == game::ItemType::Mul ? crowd * number : crowd + number;
+  if (type == game::ItemType::Mul) return number <= 0 ? crowd : crowd - crowd / number;
+  return crowd - number;
+}
+
+bool ShownAndActive(QB_GUIManager* gui, int id) { return gui != nullptr && gui->IsShowed(id); }
+
+}  // namespace
+
+void AutoplayBot::Update() {
+  engine::World& world = GetWorld();
+  game::QB_Manager* manager = game::QB_Manager::Instance(world);
+  if (manager == nullptr) return;
+  const std::string& state = manager->CurrentState();
+  if (state == game::QB_GameConstants::PLAYING) {
+    OnRun(*manager);
+    return;
+  }
+  ReleaseDrag();
+  if (state == game::QB_GameConstants::MAINMENU) {
+    OnMenu();
+  } else if (state == game::QB_GameConstants::ENDING) {
+    OnEndScreen();
+  }
+}
+
+void AutoplayBot::OnMenu() {
+  engine::World& world = GetWorld();
+  QB_GUIManager* gui = QB_GUIManager::Instance(world);
+  if (!ShownAndActive(gui, GUI_UIMainMenuHandler)) return;
+  auto* menu = gui->GetGUI<game::UIMainMenu>(GUI_UIMainMenuHandler);
+  if (menu != nullptr) PressButton(menu->tapToPlay);
+}
+
+void AutoplayBot::OnEndScreen() {
+  engine::World& world = GetWorld();
+  QB_GUIManager* gui = QB_GUIManager::Instance(world);
+  if (!ShownAndActive(gui, GUI_UIEndGameHandler)) return;
+  auto* screen = gui->GetGUI<game::UIEndGame>(GUI_UIEndGameHandler);
+  if (screen == nullptr) return;
+  if (screen->resultPanel != nullptr && screen->resultPanel->IsActiveInHierarchy()) {
+    PressButton(screen->continueButton);
+  } else if (screen->claimRewardPanel != nullptr && screen->claimRewardPanel->IsActiveInHierarchy()) {
+    PressButton(screen->BtnOnClaimRewards);
+  }
+}
+
+bool AutoplayBot::PressButton(const engine::Button* button) {
+  engine::World& world = GetWorld();
+  engine::Input& input = world.GetInput();
+  const double now = world.GetTime().realtimeSinceStartup;
+  if (press == Press::Down) {
+    input.InjectPointerUp(pressAt);
+    press = Press::None;
+    waitUntil = now + readSeconds;
+    return true;
+  }
+  if (button == nullptr || !button->interactable || !button->GetNode().IsActiveInHierarchy()) return false;
+  if (waitUntil < 0.0) waitUntil = now + readSeconds;
+  if (now < waitUntil) return false;
+  const auto* rect = button->GetNode().GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return false;
+  const auto corners = rect->GetScreenCorners();
+  pressAt = 0.5f * (corners[0] + corners[2]);
+  input.InjectPointerDown(pressAt);
+  press = Press::Down;
+  waitUntil = -1.0;
+  return false;
+}
+
+void AutoplayBot::ReleaseDrag() {
+  if (!dragging) return;
+  GetWorld().GetInput().InjectPointerUp(pointer);
+  dragging = false;
+}
+
+void AutoplayBot::OnRun(game::QB_Manager& manager) {
+  game::QB_GroupMovingController* mover = manager.GroupMovingController();
+  if (mover == nullptr || mover->CenterOfFormation() == nullptr) return;
+  engine::Input& input = GetWorld().GetInput();
+  const float width = static_cast<float>(std::max(1, input.ScreenWidth()));
+  const float height = static_cast<float>(std::max(1, input.ScreenHeight()));
+  if (!dragging) {
+    // Put the thumb down low in the middle of the screen, away from the HUD.
+    pointer = {0.5f * width, 0.8f * height};
+    input.InjectPointerDown(pointer);
+    dragging = true;
+    return;
+  }
+  const float currentX = mover->CenterOfFormation()->GetLocalPosition().x;
+  const float targetX = std::clamp(ChooseTargetX(manager, currentX), mover->limitLeft, mover->limitRight);
+  // Anchor x falls by scaleXFactor x (dx / width), so the drag that closes
+  // the gap is -(target - current) x width / scaleXFactor.
+  const float factor = mover->scaleXFactor != 0.0f ? mover->scaleXFactor : 8.0f;
+  float dx = -(targetX - currentX) * width / factor;
+  dx = std::clamp(dx, -kMaxDragPixels, kMaxDragPixels);
+  if (std::abs(dx) < 0.5f) return;
+  // Keep the thumb on the screen: lift and put it down again at the centre.
+  if (pointer.x + dx < 0.0f || pointer.x + dx > width) {
+    input.InjectPointerUp(pointer);
+    dragging = false;
+    return;
+  }
+  pointer.x += dx;
+  input.InjectPointerMove(pointer);
+}
+
+float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) const {
+  const game::QB_LevelController* map = manager.CurrentMap();
+  const engine::Node& runner = manager.GroupMovingController()->GetNode();
+  // Distances ahead are measured in the runner's frame; sideways targets in
+  // the frame the anchor's x lives in (the mover may turn that frame round).
+  const engine::Node* anchor = manager.GroupMovingController()->CenterOfFormation();
+  const engine::Node& lane = anchor->GetParent() != nullptr ? *anchor->GetParent() : runner;
+  if (map == nullptr) return currentX;
+  const int crowd = manager.CountCurrentChars();
+  const int ownColor = manager.CurrentTeamColor().ID;
+
+  // The next live gate ahead decides; its better half wins, the nearer one on a tie.
+  const game::QB_GateController* bestGate = nullptr;
+  float bestAhead = kLookAhead;
+  for (const game::QB_GateController* gate : map->allGates) {
+    if (gate == nullptr || !gate->isActive || !gate->GetNode().IsActiveInHierarchy()) continue;
+    const glm::vec3 local = runner.InverseTransformPoint(gate->GetNode().GetPosition());
+    if (local.z < -0.5f || local.z > bestAhead) continue;
+    bestAhead = local.z;
+    bestGate = gate;
+  }
+  if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
+    const int afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
+    const int afterRight =
+        CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
+    const float leftX = lane.InverseTransformPoint(bestGate->colLeft->GetPosition()).x;
+    const float rightX = lane.InverseTransformPoint(bestGate->colRight->GetPosition()).x;
+    if (afterLeft != afterRight) return afterLeft > afterRight ? leftX : rightX;
+    return std::abs(leftX - currentX) <= std::abs(rightX - currentX) ? leftX : rightX;
+  }
+
+  // No gate near: pick up the nearest gun ahead, else run down the middle.
+  float nearest = kLookAhead;
+  float target = 0.0f;
+  for (const game::QB_GunItem* gun : map->allGuns) {
+    if (gun == nullptr || !gun->GetNode().IsActiveInHierarchy()) continue;
+    const glm::vec3 local = runner.InverseTransformPoint(gun->GetNode().GetPosition());
+    if (local.z < 0.0f || local.z > nearest) continue;
+    nearest = local.z;
+    target = lane.InverseTransformPoint(gun->GetNode().GetPosition()).x;
+  }
+  return target;
+}
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "app/run/LevelRecorder.h"
+
+#include "engine/core/World.h"
+#include "game/core/QB_GameConstants.h"
+#include "game/core/QB_Manager.h"
+#include "game/data/GSystem.h"
+#include "game/level/QB_LevelController.h"
+#include "game/units/QB_GroupMovingController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace app {
+
+std::string SummaryLine(const LevelSummary& summary) {
+  nlohmann::ordered_json line;
+  line["level"] = summary.level;
+  line["row"] = summary.row;
+  line["type"] = summary.type;
+  line["result"] = summary.win ? "win" : "lose";
+  line["coins"] = summary.coins;
+  line["crowd_start"] = summary.crowdStart;
+  line["crowd_max"] = summary.crowdMax;
+  line["crowd_end"] = summary.crowdEnd;
+  line["enemies_killed"] = summary.enemiesKilled;
+  line["frames"] = summary.frames;
+  // Rounded so the line reads the same on every machine that runs the same steps.
+  line["distance"] = static_cast<double>(static_cast<int64_t>(summary.distance * 100.0f + 0.5f)) / 100.0;
+  return line.dump();
+}
+
+namespace {
+
+game::UserData* Record(engine::World& world) {
+  game::GSystem* system = game::GSystem::Instance(world);
+  return system != nullptr ? system->userData.get() : nullptr;
+}
+
+}  // namespace
+
+void LevelRecorder::LateUpdate() {
+  engine::World& world = GetWorld();
+  game::QB_Manager* manager = game::QB_Manager::Instance(world);
+  if (manager == nullptr) return;
+  const std::string& state = manager->CurrentState();
+  const bool running = state == game::QB_GameConstants::PLAYING || state == game::QB_GameConstants::BONUS;
+  switch (phase) {
+    case Phase::Waiting:
+      if (running) BeginLevel();
+      break;
+    case Phase::Playing:
+      current.crowdMax = std::max(current.crowdMax, manager->CountCurrentChars());
+      if (state == game::QB_GameConstants::ENDING) EndLevel();
+      break;
+    case Phase::Ended:
+      if (state == game::QB_GameConstants::MAINMENU) {
+        game::UserData* record = Record(world);
+        current.coins = record != nullptr ? record->Coins - coinsAtEnd : 0;
+        finished += 1;
+        phase = Phase::Waiting;
+        if (onLevelFinished) onLevelFinished(current);
+      }
+      break;
+  }
+}
+
+void LevelRecorder::BeginLevel() {
+  engine::World& world = GetWorld();
+  game::QB_Manager& manager = *game::QB_Manager::Instance(world);
+  current = {};
+  if (const game::UserData* record = Record(world)) {
+    current.level = record->LevelAttempt.Attempt + 1;
+    current.row = record->LevelMap;
+  }
+  if (const game::QB_LevelController* map = manager.CurrentMap()) current.type = map->MasterData().LevelType;
+  current.crowdStart = manager.CountCurrentChars();
+  current.crowdMax = current.crowdStart;
+  startFrame = world.GetTime().frameCount;
+  phase = Phase::Playing;
+}
+
+void LevelRecorder::EndLevel() {
+  engine::World& world = GetWorld();
+  game::QB_Manager& manager = *game::QB_Manager::Instance(world);
+  current.win = manager.isWinning;
+  current.crowdEnd = manager.CountCurrentChars();
+  current.frames = world.GetTime().frameCount - startFrame;
+  if (const game::QB_GroupMovingController* mover = manager.GroupMovingController()) {
+    current.distance = mover->TotalTravelDistance();
+  }
+  const game::UserData* record = Record(world);
+  coinsAtEnd = record != nullptr ? record->Coins : 0;
+  phase = Phase::Ended;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace app {
+
+// One finished level, as the summary prints it.
+struct LevelSummary {
+  int level = 0;        // the level number the player sees
+  int row = 0;          // Level id of the table row played
+  std::string type;     // the row's LevelType
+  bool win = false;
+  int64_t coins = 0;    // coins credited between the end of the level and the next menu
+  int crowdStart = 0;
+  int crowdMax = 0;
+  int crowdEnd = 0;
+  int enemiesKilled = 0;
+  int64_t frames = 0;   // frames from the tap to play to the end of the level
+  float distance = 0.0f;
+};
+
+// The summary line: one JSON object, keys in a fixed order.
+std::string SummaryLine(const LevelSummary& summary);
+
+// Watches the game manager frame by frame and reports each level once the
+// game is back on the main menu (so the coins the end screen credited count).
+class LevelRecorder : public engine::Component {
+ public:
+  std::function<void(const LevelSummary&)> onLevelFinished;
+  int LevelsFinished() const { return finished; }
+  // An enemy died in play (the game manager's enemy-killed hook calls this).
+  void CountEnemyKill() {
+    if (phase == Phase::Playing) current.enemiesKilled += 1;
+  }
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  enum class Phase { Waiting, Playing, Ended };
+  void BeginLevel();
+  void EndLevel();
+
+  Phase phase = Phase::Waiting;
+  LevelSummary current;
+  int64_t startFrame = 0;
+  int64_t coinsAtEnd = 0;
+  int finished = 0;
+};
+
+}  // namespace app

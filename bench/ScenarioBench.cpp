@@ -1,0 +1,108 @@
+// The game's heaviest scene, headless: a level of the shipped content with a
+// crowd of 1000 armed soldiers firing down the road into 300 enemy soldiers,
+// which are topped up as they die. One iteration is one whole frame. The
+// frame's split comes from the World's profiler: physics, the unit passes
+// ("units"), bullet flight ("bullets"), and everything else.
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "game/content/GameScene.h"
+#include "game/core/QB_GameConstants.h"
+#include "game/core/QB_Manager.h"
+#include "game/units/QB_GroupMovingController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+engine::WorldOptions ScenarioOptions() {
+  engine::WorldOptions options;
+  options.log.console = false;
+  options.contentRoot = MF_SOURCE_CONTENT;
+  return options;
+}
+
+class CrowdFight {
+ public:
+  CrowdFight(int soldiers, int enemies) : world(ScenarioOptions()), enemyTarget(enemies) {
+    world.GetInput().SetScreenSize(1080, 1920);
+    game::GameSceneOptions options;
+    options.registerUI = false;
+    options.preloadSoldiers = soldiers;
+    options.preloadEnemies = enemies;
+    options.preloadBullets = 2 * soldiers;
+    game::BuildGameScene(world, options);
+    manager = game::QB_Manager::Instance(world);
+    for (int i = 0; i < 10 && manager->CurrentState() != game::QB_GameConstants::MAINMENU; ++i) world.Step();
+    world.Step();
+    manager->TapToPlay();
+    world.Step();
+    const engine::Vector3 at = manager->CenterSpawnPoint();
+    while (manager->CountCurrentChars() < soldiers) manager->CreateCharacter(at, true);
+    manager->ChangeGun(manager->currentGunID);
+    // Let the blob press together and the first volleys fly.
+    for (int i = 0; i < 60; ++i) Frame();
+  }
+
+  bool Playing() const { return manager->CurrentState() == game::QB_GameConstants::PLAYING; }
+
+  // Tops the enemies up ahead of the crowd, then runs one frame.
+  void Frame() {
+    TopUpEnemies();
+    world.Step();
+  }
+
+  void TopUpEnemies() {
+    const engine::Vector3 front = manager->CenterSpawnPoint();
+    auto& random = world.GetRandom();
+    while (static_cast<int>(manager->listEnemy.size()) < enemyTarget) {
+      const engine::Vector3 at{random.Range(-3.5f, 3.5f), 0.0f, front.z + random.Range(15.0f, 45.0f)};
+      if (manager->CreateEnemy(at, true) == nullptr) break;
+    }
+  }
+
+  engine::World world;
+  game::QB_Manager* manager = nullptr;
+  int enemyTarget;
+};
+
+void BM_ScenarioCrowdFight(benchmark::State& state) {
+  CrowdFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  engine::FrameProfiler& profiler = scene.world.GetProfiler();
+  profiler.SetEnabled(true);
+  profiler.Reset();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (!scene.Playing()) {
+      state.SkipWithError("the level ended during the measurement");
+      break;
+    }
+    state.PauseTiming();
+    scene.TopUpEnemies();
+    state.ResumeTiming();
+    scene.world.Step();
+    ++frames;
+  }
+  const double perFrame = frames > 0 ? 1000.0 / static_cast<double>(frames) : 0.0;  // ms per frame from seconds
+  const double physics = profiler.Seconds("physics") * perFrame;
+  const double units = profiler.Seconds("units") * perFrame;
+  const double bullets = profiler.Seconds("bullets") * perFrame;
+  double total = 0.0;
+  for (const auto& section : profiler.Sections()) {
+    if (section.name == "physics" || section.name == "update" || section.name == "routines and tweens" ||
+        section.name == "late update" || section.name == "sound and drawing") {
+      total += section.seconds * perFrame;
+    }
+  }
+  state.counters["physics_ms"] = physics;
+  state.counters["units_ms"] = units;
+  state.counters["bullets_ms"] = bullets;
+  state.counters["rest_ms"] = total - physics - units - bullets;
+  state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
+  state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
+}
+// A few hundred frames: the crowd must not reach the finish while measured.
+BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

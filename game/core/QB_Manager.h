@@ -1,0 +1,240 @@
+#pragma once
+
+#include "engine/core/SceneSingleton.h"
+#include "engine/math/MathTypes.h"
+#include "engine/routines/Routine.h"
+#include "game/core/QB_GameConstants.h"
+#include "game/core/StateMachine.h"
+#include "game/level/MapMasterData.h"
+#include "game/level/TeamColor.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Node;
+class ParticleSystem;
+class TextMesh;
+}  // namespace engine
+
+namespace game {
+
+class QB_CharacterController;
+class QB_SoldierController;
+class QB_GroupMovingController;
+class QB_LevelController;
+class EndGameTrigger;
+class ThemeData;
+class BulletConfigCollection;
+struct BulletConfig;
+class GSystem;
+class UserData;
+
+enum class LastLevelResult { Win = 0, Lose = 1 };
+const char* LastLevelResultName(LastLevelResult result);  // "Win" / "Lose"
+
+// What the game manager asks of sound, tracking and the frame-rate counter.
+// Each hook is optional: empty means that service is not in this build and
+// nothing happens.
+struct QB_ManagerHooks {
+  // Sound catalogue.
+  std::function<void()> stopRunningSound;
+  std::function<void()> playRunningSound;
+  std::function<void()> playBackgroundMusic;
+  std::function<void()> stopBackgroundMusic;
+  std::function<void()> playApplauseSound;
+  // Long-shot routine with a level of 0..3 (0 silences the crowd's gunfire).
+  std::function<void(int)> playLongShootSound;
+  // Individual per-gun shot sounds on or off.
+  std::function<void(bool)> setIndependentShootingSfx;
+
+  // First-time-user tracking.
+  std::function<void()> logActionPhase;
+  std::function<void()> logActionPhase10;
+  std::function<void()> logActionPhase20;
+  std::function<void()> logActionPhase30;
+  std::function<void(const std::string&)> logLevelUnlock1;  // "Win" / "Lose"
+  std::function<void(const std::string&)> logLevelUnlock2;
+  std::function<void()> logActionPhaseResult;
+  std::function<void(float progress, float playTime)> logActionPhaseFail;
+  // Product tracking.
+  std::function<void(const std::string&)> trackGameStart;
+  std::function<void(const std::string& coins, const std::string& seconds, bool win)> trackGameResult;
+
+  // Frame-rate counter.
+  std::function<void()> startFpsCounting;
+  std::function<void(bool withLogging)> stopFpsCounting;
+
+  // Gameplay screen's progress bar, 0..100.
+  std::function<void(float)> setGameplayProgress;
+
+  // An enemy of the registry died (run summaries count them).
+  std::function<void()> onEnemyKilled;
+};
+
+// The game manager: owns the state machine, the crowd roster, the enemy and
+// truck registry and the end of a level. Units never update themselves; the
+// state's per-frame handler drives them.
+class QB_Manager : public engine::SceneSingleton<QB_Manager> {
+ public:
+  QB_Manager();
+  ~QB_Manager() override;
+
+  // ---- scene references (set by the scene builder) ----
+  engine::Node* centerSpawnPoint = nullptr;  // follows the crowd; the progress bar reads its z
+  engine::Node* stickmanGroup = nullptr;     // parent of every soldier
+  QB_GroupMovingController* groupMoving = nullptr;
+  engine::Node* uiShowNumberChar = nullptr;  // crowd-count label (a TextMesh on it shows the count)
+  engine::ParticleSystem* congratulationEffect = nullptr;
+  EndGameTrigger* endgameTrigger = nullptr;
+  const ThemeData* theme = nullptr;
+  const BulletConfigCollection* bulletConfigCollection = nullptr;
+  std::vector<TeamColor> teamColors;
+
+  // ---- flow state ----
+  std::string previousState;
+  float startPlayTime = 0.0f;
+  float playTime = 0.0f;
+  float nextTimeToTrackGameProgress = 0.0f;
+  float timeProgressTrackingInterval = 10.0f;
+  int numberPlayTime = 0;
+  LastLevelResult lastLevelResult = LastLevelResult::Win;
+  bool isFighting = false;
+  bool isWinning = false;
+  bool EndGame = false;
+  bool stopped = false;
+  bool CanCheckEndGame = false;
+  engine::Vector3 spawnPoint{0.0f};
+  float totalMapLegth = 0.0f;
+  float totalRewardCoin = 0.0f;
+  int numberStart = 1;
+  int endgameFormationSizeX = 10;
+  float SpeedMultiplier = 1.0f;
+
+  // ---- roster and registry ----
+  std::vector<QB_CharacterController*> listCharacters;
+  std::vector<QB_CharacterController*> listDropDownCharacters;
+  std::vector<QB_CharacterController*> listEnemy;
+  std::vector<QB_CharacterController*> listTruck;
+  std::string currentGunID;
+  TeamColor currentColor;
+
+  void SetHooks(QB_ManagerHooks value) { hooks = std::move(value); }
+  QB_ManagerHooks& Hooks() { return hooks; }
+
+  // ---- start-up and states ----
+  // Runs once when the manager wakes: frame rate, player record, state machine.
+  void Initialized();
+  // Enters "MainMenu" and builds the level at the end of this frame.
+  void StartGame();
+  void TapToPlay();
+  void ShowSetting();
+  void HideSetting();
+  void PauseGame();
+  void ResumeGame();
+  bool IsPauseGame() const;
+  void ShowTutorial() { PauseGame(); }
+  // Real seconds since the last TapToPlay.
+  float GetPlayTime() const;
+  int CountCurrentChars() const { return static_cast<int>(listCharacters.size()); }
+  // Name of the current state; empty before StartGame.
+  const std::string& CurrentState() const { return _stateMachine.CurrentStateName(); }
+  StateMachine& GetStateMachine() { return _stateMachine; }
+
+  // Entry handlers and per-frame passes (the state machine calls them; public
+  // so a test can drive one alone).
+  void OnMainMenuIn();
+  void OnPlayingIn();
+  void OnInit();
+  void OnPlaying();
+  void OnPausing() {}
+  void OnEnding();
+  void UpdateShootingSound();
+  void TrackGameProgress();
+
+  // ---- roster ----
+  QB_CharacterController* CreateCharacter(engine::Vector3 pos, bool enableCollider);
+  QB_CharacterController* CreateCharacter();
+  // Starts a routine adding soldiers one per frame at the crowd node.
+  void AddMoreCharacter(ItemType type, int number);
+  void RemoveCharacter(ItemType type, int number);
+  void RemoveCharacter();
+  // A unit's death: off the roster and the fall list; decides the level when
+  // the roster empties.
+  void RemoveCharacter(QB_CharacterController* character);
+  void AddCharacterToDropList(QB_CharacterController* character);
+  QB_CharacterController* GetRandomSoldier();
+  void ChangeGun(const std::string& ID);
+  void ChangeColor(int id);
+  void ChangeColor(const TeamColor& color);
+  const BulletConfig* GetBulletConfigByID(std::string_view id) const;
+
+  // ---- enemy registry ----
+  QB_CharacterController* CreateEnemy(engine::Vector3 pos, bool enableCollider);
+  QB_CharacterController* CreateEnemy(std::string_view poolName, engine::Vector3 pos, bool enableCollider);
+  QB_CharacterController* CreateTruckEnemy(std::string_view poolName, engine::Vector3 pos, bool enableCollider);
+  QB_CharacterController* CreateBarrel(std::string_view poolName, engine::Vector3 pos, bool enableCollider);
+  void RemoveEnemy(QB_CharacterController* enemy);
+  void RemoveTruckEnemy(QB_CharacterController* truck);
+
+  // ---- end of level ----
+  void OnEndGameTrigger(engine::Vector3 endgameCameraPos);
+  void BonusGame(engine::Vector3 endgameCameraPos);
+  void EndGameFromPlaying(bool isWin);
+  void EndGameFromBonusState(bool isWin);
+  void ForceDieEndGameByStuck();
+  void ForcePlayerDieEndGameByStuck();
+  void HomeCallBack() { ReturnToMainMenu(); }
+  void ReturnToMainMenu();
+  void OnBonusIn();
+  void OnBonusUpdate();
+  void OnEndingIn();
+  void ClearTruck();
+  // Coin income of the saved coin upgrade + the level's reward + bonus-mode coins.
+  float ComputeRewardCoin() const;
+
+  // ---- read-only accessors ----
+  bool IsFighting() const { return isFighting; }
+  int EndgameFormationSizeX() const { return endgameFormationSizeX; }
+  QB_GroupMovingController* GroupMovingController() const { return groupMoving; }
+  engine::Vector3 CenterSpawnPoint() const;
+  const std::vector<QB_CharacterController*>& Soldiers() const { return listCharacters; }
+  const std::vector<TeamColor>& Colors() const { return teamColors; }
+  const TeamColor& CurrentTeamColor() const { return currentColor; }
+  // The level being played (none before the first build).
+  QB_LevelController* CurrentMap() const;
+  bool IsLevelBonus() const;
+  bool IsLevelBoss() const;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  engine::Routine StartGameAtEndOfFrame();
+  engine::Routine AddCharacterRoutine(int extra);
+  engine::Routine BonusEndScreenLater();
+  engine::Routine BossLossLater();
+  // Fires a trigger; before StartGame there is no state, and that is logged.
+  void FireTrigger(const char* trigger);
+  void ShowGameplayScreen();
+  void ShowEndScreen();
+  void TrackingLevelProgressFail();
+  void ShowCountLabel(bool visible);
+  void SetCountLabel(int count);
+  void SetCountLabelColor(const TeamColor& color, int count);
+  void StopLevelRoutines();
+  void ReturnToPool(QB_CharacterController& unit);
+  QB_CharacterController* SpawnUnit(std::string_view poolName, engine::Vector3 pos);
+  UserData* Record() const;
+  float RealTime() const;
+
+  StateMachine _stateMachine;
+  QB_ManagerHooks hooks;
+  bool initialized = false;
+  int shownCount = -1;  // what the count label shows, so it is only rewritten on change
+};
+
+}  // namespace game

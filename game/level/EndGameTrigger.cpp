@@ -1,0 +1,141 @@
+#include "game/level/EndGameTrigger.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/QB_Manager.h"
+#include "game/units/QB_CharacterController.h"
+#include "game/units/QB_SoldierController.h"
+
+#include <cmath>
+
+namespace game {
+
+void EndGameTrigger::Awake() { ComputeArena(); }
+
+void EndGameTrigger::Start() { ComputeArena(); }
+
+void EndGameTrigger::ComputeArena() {
+  const engine::Layers& layers = GetWorld().GetLayers();
+  layerMask = layers.GetMask({"Enemy"});
+  layerMask1 = layers.GetMask({"Agent"});
+  const glm::vec3 scale = GetNode().GetLocalScale();
+  _paramScale = {scale.x * 100.0f, scale.y, scale.z * 15.0f};
+  arenaReady = true;
+}
+
+glm::vec3 EndGameTrigger::ArenaCenter() const { return GetNode().GetPosition(); }
+
+glm::quat EndGameTrigger::ArenaRotation() const { return GetNode().GetRotation(); }
+
+void EndGameTrigger::ManualReset() { isActive = true; }
+
+void EndGameTrigger::Arm() {
+  // The scene keeps one trigger for every level: re-arming it also drops the
+  // fight timers of the level before, which must not judge the new one.
+  StopAllRoutines();
+  isActive = false;
+}
+
+void EndGameTrigger::OnTriggerEnter(engine::Collider& other) {
+  if (isActive || !other.GetNode().CompareTag("Player")) return;
+  isActive = true;
+  QB_Manager* manager = QB_Manager::Instance(GetWorld());
+  if (manager == nullptr) {
+    GetWorld().GetLog().Error("EndGameTrigger: no game manager in the scene");
+    return;
+  }
+  const glm::vec3 cameraPos = endpointCamera != nullptr ? endpointCamera->GetPosition() : GetNode().GetPosition();
+  manager->OnEndGameTrigger(cameraPos);
+  if (!manager->IsLevelBonus()) CreateDefFormation();
+}
+
+void EndGameTrigger::CreateDefFormation() {
+  if (!arenaReady) ComputeArena();
+  engine::World& world = GetWorld();
+  QB_Manager* manager = QB_Manager::Instance(world);
+  if (manager == nullptr) return;
+  engine::TweenManager& tweens = world.GetTweens();
+
+  const engine::Node& self = GetNode();
+  const glm::vec3 p = self.GetPosition();
+  const glm::vec3 r = self.Right();
+  const glm::vec3 f = self.Forward();
+
+  const std::vector<QB_CharacterController*> soldiers = manager->listCharacters;
+  const int total = static_cast<int>(soldiers.size());
+  const int columns = manager->endgameFormationSizeX > 0 ? manager->endgameFormationSizeX : 1;
+  const int rows = total / columns;
+  const glm::vec3 origin{p.x - 4.5f * r.x + 1.5f * f.x, 0.0f, p.z - 4.5f * r.z + 1.5f * f.z};
+  const float pitch = 10.0f / static_cast<float>(columns);
+
+  auto place = [&tweens](QB_CharacterController* soldier, glm::vec3 at) {
+    if (soldier == nullptr) return;
+    tweens.Move(soldier->GetNode(), at, 1.0f);
+    soldier->FreezeAllPosition();
+  };
+  for (int i = 0; i < columns; ++i) {
+    for (int j = 0; j < rows; ++j) {
+      place(soldiers[static_cast<size_t>(i * rows + j)],
+            origin + r * (pitch * static_cast<float>(i)) + f * (0.8f * static_cast<float>(j)));
+    }
+  }
+  for (int k = 0; columns * rows + k < total; ++k) {
+    place(soldiers[static_cast<size_t>(columns * rows + k)],
+          origin + r * static_cast<float>(k) + f * (0.8f * static_cast<float>(rows)));
+  }
+
+  StopAllRoutines();
+  StartRoutine(FightTimers());
+}
+
+engine::Routine EndGameTrigger::FightTimers() {
+  // Deadlines from one start, so the waits do not add up frame overshoots.
+  const double start = GetWorld().GetTime().realtimeSinceStartup;
+  auto waitUntil = [this, start](float delay) {
+    const double elapsed = GetWorld().GetTime().realtimeSinceStartup - start;
+    return engine::WaitRealSeconds{static_cast<float>(delay - elapsed)};
+  };
+  co_await waitUntil(checkEndGameDelay);
+  if (QB_Manager* manager = QB_Manager::Instance(GetWorld())) manager->CanCheckEndGame = true;
+  co_await waitUntil(pullBackDelay);
+  PullBackStragglers();
+  co_await waitUntil(enemyStuckDelay);
+  EnemyStuckRule();
+  co_await waitUntil(soldierStuckDelay);
+  SoldierStuckRule();
+}
+
+void EndGameTrigger::PullBackStragglers() {
+  engine::World& world = GetWorld();
+  const glm::vec3 p = ArenaCenter();
+  const glm::vec3 home = p + 1.5f * GetNode().Forward();
+  const std::vector<engine::Collider*> hits =
+      engine::Physics::Of(world).OverlapBox(p, ArenaHalfExtents(), ArenaRotation(), layerMask1);
+  for (engine::Collider* hit : hits) {
+    auto* soldier = hit->GetNode().GetComponentInParent<QB_SoldierController>();
+    if (soldier == nullptr) continue;
+    const glm::vec3 at = soldier->GetNode().GetPosition();
+    const float distance = std::sqrt(at.y * at.y + (at.z - p.z) * (at.z - p.z));
+    if (distance > 5.0f) world.GetTweens().Move(soldier->GetNode(), home, 0.5f);
+  }
+}
+
+void EndGameTrigger::EnemyStuckRule() {
+  engine::World& world = GetWorld();
+  const std::vector<engine::Collider*> hits =
+      engine::Physics::Of(world).OverlapBox(ArenaCenter(), ArenaHalfExtents(), ArenaRotation(), layerMask);
+  if (!hits.empty()) return;
+  if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ForceDieEndGameByStuck();
+}
+
+void EndGameTrigger::SoldierStuckRule() {
+  engine::World& world = GetWorld();
+  const std::vector<engine::Collider*> hits =
+      engine::Physics::Of(world).OverlapBox(ArenaCenter(), ArenaHalfExtents(), ArenaRotation(), layerMask1);
+  if (!hits.empty()) return;
+  if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ForcePlayerDieEndGameByStuck();
+}
+
+}  // namespace game

@@ -1,0 +1,167 @@
+// The level's spawner half: what happens on the anchors while playing, and the
+// neutral soldier layouts the builder places.
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/pool/PoolManager.h"
+#include "game/core/QB_Manager.h"
+#include "game/level/ConfigManager.h"
+#include "game/level/EnemyConfigCollection.h"
+#include "game/level/QB_LevelController.h"
+#include "game/level/QB_LevelObjectAnchor.h"
+#include "game/level/UnitCollection.h"
+#include "game/units/QB_EnemyController.h"
+#include "game/units/QB_GroupMovingController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+std::vector<glm::vec3> NeutralLinePositions(int number) {
+  std::vector<glm::vec3> positions;
+  if (number <= 0) return positions;
+  const int cols = std::min(number, 3);
+  const int rows = number / cols;
+  const float pitch = 8.0f / static_cast<float>(cols);
+  auto columnX = [pitch](int i) { return 4.0f - (pitch / 2.0f + pitch * static_cast<float>(i)); };
+  for (int n = 0; n < cols * rows; ++n) {
+    positions.push_back({columnX(n / rows), 0.0f, 2.0f * static_cast<float>(n % rows)});
+  }
+  for (int q = 0; q < number - cols * rows; ++q) {
+    positions.push_back({columnX(q), 0.0f, 2.0f * static_cast<float>(rows)});
+  }
+  return positions;
+}
+
+std::vector<glm::vec3> NeutralRectPositions(int numberX, int numberY) {
+  std::vector<glm::vec3> positions;
+  const float x0 = -0.3f * static_cast<float>(numberX);
+  for (int i = 0; i < numberX; ++i) {
+    for (int j = 0; j < numberY; ++j) {
+      positions.push_back({x0 + 0.6f * static_cast<float>(i), 0.0f, x0 + 0.7f * static_cast<float>(j)});
+    }
+  }
+  return positions;
+}
+
+engine::Node* QB_LevelController::CreateNeutral(engine::Node& parent, glm::vec3 position, glm::quat rotation) {
+  return Create(neutralSoldierPrefab, position, rotation, &parent);
+}
+
+void QB_LevelController::CreateNeutralSoldier(engine::Node& spawner, int number) {
+  for (const glm::vec3& local : NeutralLinePositions(number)) {
+    engine::Node* soldier = CreateNeutral(spawner, spawner.GetPosition(), spawner.GetRotation());
+    if (soldier == nullptr) return;
+    soldier->SetLocalPosition(local);
+    soldier->SetParent(&GetNode(), true);
+  }
+}
+
+void QB_LevelController::CreateNeutralRectSoldier(engine::Node& spawner, int numberX, int numberY) {
+  for (const glm::vec3& local : NeutralRectPositions(numberX, numberY)) {
+    engine::Node* soldier = CreateNeutral(spawner, spawner.GetPosition(), spawner.GetRotation());
+    if (soldier == nullptr) return;
+    soldier->SetLocalPosition({local.x, soldier->GetLocalPosition().y, local.z});
+    soldier->SetParent(&GetNode(), true);
+  }
+}
+
+void QB_LevelController::CreateNeutralCircleSoldier(engine::Node& spawner, int number) {
+  BuildCircleLayers(number, listLayer);
+  const glm::vec3 center = spawner.GetPosition();
+  for (const CircleLayerInfo& ring : listLayer) {
+    for (int i = 0; i < ring.Number; ++i) {
+      const float angle = ring.Radians * static_cast<float>(i);
+      const glm::vec3 at = center + glm::vec3(std::cos(angle) * ring.Radius, 0.0f, std::sin(angle) * ring.Radius);
+      engine::Node* soldier = CreateNeutral(spawner, at, spawner.GetRotation());
+      if (soldier == nullptr) return;
+      // Off the anchor like the other layouts: the anchor switches its node off
+      // when the runner crosses it, which would take the ring with it before
+      // the crowd could reach it.
+      soldier->SetParent(&GetNode(), true);
+    }
+  }
+}
+
+const UnitCollection* QB_LevelController::Units() const {
+  auto* config = DUroreduvi::Config::ConfigManagerBase::Instance(GetWorld());
+  return config != nullptr ? config->GetConfig<UnitCollection>() : nullptr;
+}
+
+void QB_LevelController::OnTriggerSpawnEnemy(int k) {
+  if (k < 0 || k >= static_cast<int>(levelObjectAnchors.size())) return;
+  engine::Node* spawner = &levelObjectAnchors[static_cast<size_t>(k)]->GetNode();
+  const UnitCollection* units = Units();
+
+  const std::vector<EnemyMasterData> enemies = masterData.GetEnemyDataByIndex(k);
+  for (const EnemyMasterData& entry : enemies) {
+    const UnitData* unit = units != nullptr ? units->GetUnitDataByID(entry.id) : nullptr;
+    StartRoutine(SpawnEnemyRoutine(spawner, entry.number, unit));
+  }
+  const TruckEnemyMasterData* truck = masterData.GetTruckEnemyDataByIndex(k);
+  if (truck != nullptr) {
+    for (const EnemyMasterData& passengers : truck->listEnemies) {
+      const UnitData* unit = units != nullptr ? units->GetUnitDataByID(truck->idTruck) : nullptr;
+      StartRoutine(SpawnTruckRoutine(spawner, passengers.number, unit));
+    }
+  }
+  // Barrels are prepared three anchors ahead, so they stand ready when the
+  // crowd arrives. An anchor with neither enemies nor a truck starts them once,
+  // not twice (twice would stack two barrels on every slot).
+  if (enemies.empty() || truck == nullptr) InitDataSpawnBarrel(k + 3);
+}
+
+engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int number, const UnitData* unit) {
+  if (unit == nullptr || EnemyConfigs == nullptr) co_return;
+  const EnemyConfig* config = EnemyConfigs->GetEnemyConfig(unit->ID);
+  if (config == nullptr) co_return;
+  engine::World& world = GetWorld();
+  QB_Manager* manager = QB_Manager::Instance(world);
+  if (manager == nullptr) co_return;
+  if (!world.GetPools().HasPool(config->poolName)) {
+    world.GetLog().Info("enemy " + unit->ID + " (" + config->poolName + "): this enemy kind is not in this build");
+    co_return;
+  }
+  const float s = IsLevelBonus() ? -1.0f : 1.0f;
+  for (int i = 0; i < number; ++i) {
+    const int r = world.GetRandom().Range(-4, 4);
+    const glm::vec3 position =
+        spawner->GetPosition() + spawner->Right() * static_cast<float>(r) - spawner->Forward() * (25.0f * s);
+    QB_CharacterController* unitController = manager->CreateEnemy(config->poolName, position, true);
+    if (auto* enemy = dynamic_cast<QB_EnemyController*>(unitController)) {
+      enemy->Init();
+      enemy->SetData(*unit);
+      enemy->SetVelocity(spawner->Forward());
+      QB_GroupMovingController* mover = manager->groupMoving;
+      enemy->SetChasingPoint(mover != nullptr ? mover->CenterOfFormation() : nullptr);
+    }
+    co_await engine::WaitSeconds{0.1f};
+  }
+}
+
+engine::Routine QB_LevelController::SpawnTruckRoutine(engine::Node* spawner, int number, const UnitData* unit) {
+  if (unit == nullptr || EnemyConfigs == nullptr || EnemyConfigs->GetEnemyConfig(unit->ID) == nullptr) co_return;
+  GetWorld().GetLog().Info("truck " + unit->ID + " with " + std::to_string(number) + " riders at anchor " +
+                           spawner->GetName() + ": truck spawning is not in this build");
+  co_return;
+}
+
+void QB_LevelController::InitDataSpawnBarrel(int k) {
+  if (k < 0 || k >= static_cast<int>(levelObjectAnchors.size())) return;
+  for (const BarrelBonusMasterData& entry : masterData.GetBarrelDataByIndex(k)) {
+    GetWorld().GetLog().Info("barrels " + entry.id + " on cell " + std::to_string(k) +
+                             ": barrel spawning is not in this build");
+  }
+}
+
+void QB_LevelController::ClearBarrel() {
+  // Barrels never spawn in this build, so there is nothing to return.
+}
+
+void QB_LevelController::OnUpdate() {
+  // Traps are not in this build; allObstacles stays empty and nothing updates.
+}
+
+void QB_LevelController::StopSpawnEnemy() { StopAllRoutines(); }
+
+}  // namespace game

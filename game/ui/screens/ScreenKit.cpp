@@ -1,0 +1,66 @@
+#include "game/ui/screens/ScreenKit.h"
+
+#include "engine/core/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace game::screens {
+
+namespace {
+
+engine::Node& Place(engine::World& world, engine::Node& parent, const std::string& name, glm::vec2 anchor,
+                    glm::vec2 offset, glm::vec2 size) {
+  engine::Node& node = engine::CreateUiNode(world, name, &parent);
+  auto& rect = *node.GetComponent<engine::RectTransform>();
+  rect.SetAnchors(anchor, anchor);
+  rect.pivot = {0.5f, 0.5f};
+  rect.anchoredPosition = offset;
+  rect.sizeDelta = size;
+  return node;
+}
+
+}  // namespace
+
+engine::Image& AddPanel(engine::World& world, engine::Node& parent, const std::string& name, glm::vec2 anchor,
+                        glm::vec2 offset, glm::vec2 size, glm::vec4 color) {
+  engine::Image& image = Place(world, parent, name, anchor, offset, size).AddComponent<engine::Image>();
+  image.color = color;
+  return image;
+}
+
+engine::Image& AddBackdrop(engine::World& world, engine::Node& parent, const std::string& name, glm::vec4 color) {
+  engine::Node& node = engine::CreateUiNode(world, name, &parent);
+  node.GetComponent<engine::RectTransform>()->Stretch();
+  engine::Image& image = node.AddComponent<engine::Image>();
+  image.color = color;
+  return image;
+}
+
+engine::Text& AddLabel(engine::World& world, engine::Node& parent, const std::string& name, const std::string& text,
+                       glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, float fontSize, glm::vec4 color,
+                       bool bold) {
+  engine::Text& label = Place(world, parent, name, anchor, offset, size).AddComponent<engine::Text>();
+  label.text = text;
+  label.fontSize = fontSize;
+  label.color = color;
+  label.fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
+  label.alignment = engine::TextAnchor::MiddleCenter;
+  // Words never take the pointer: a press on a caption belongs to its button
+  // (or to the game below the screen).
+  label.raycastTarget = false;
+  return label;
+}
+
+engine::Button& AddButton(engine::World& world, engine::Node& parent, const std::string& name,
+                          const std::string& caption, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+                          glm::vec4 color, float fontSize) {
+  engine::Node& node = Place(world, parent, name, anchor, offset, size);
+  node.AddComponent<engine::Image>().color = color;
+  engine::Button& button = node.AddComponent<engine::Button>();
+  AddLabel(world, node, "Caption", caption, {0.5f, 0.5f}, {0.0f, 0.0f}, size, fontSize, kInk);
+  return button;
+}
+
+}  // namespace game::screens

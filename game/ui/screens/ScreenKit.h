@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/math/MathTypes.h"
+
+#include <string>
+
+namespace engine {
+class Button;
+class Image;
+class Node;
+class Text;
+class World;
+}  // namespace engine
+
+namespace game::screens {
+
+// The few widget shapes every screen is built from, in canvas units of the
+// 1080 x 1920 reference layout.
+
+// A coloured rectangle anchored at `anchor` (0..1 of the parent) with its
+// centre offset by `offset`.
+engine::Image& AddPanel(engine::World& world, engine::Node& parent, const std::string& name, glm::vec2 anchor,
+                        glm::vec2 offset, glm::vec2 size, glm::vec4 color);
+// A panel covering the whole parent.
+engine::Image& AddBackdrop(engine::World& world, engine::Node& parent, const std::string& name, glm::vec4 color);
+// A centred line of text in a box of `size`.
+engine::Text& AddLabel(engine::World& world, engine::Node& parent, const std::string& name, const std::string& text,
+                       glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, float fontSize, glm::vec4 color,
+                       bool bold = true);
+// A coloured button with a bold caption.
+engine::Button& AddButton(engine::World& world, engine::Node& parent, const std::string& name,
+                          const std::string& caption, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+                          glm::vec4 color, float fontSize = 72.0f);
+
+// Colours the screens share.
+inline constexpr glm::vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr glm::vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
+inline constexpr glm::vec4 kGreen{0.16f, 0.74f, 0.3f, 1.0f};
+inline constexpr glm::vec4 kRed{0.88f, 0.2f, 0.18f, 1.0f};
+inline constexpr glm::vec4 kShade{0.04f, 0.06f, 0.16f, 0.72f};
+
+}  // namespace game::screens

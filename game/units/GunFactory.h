@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/SceneSingleton.h"
+#include "game/units/GunBase.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace game {
+
+class BulletConfigCollection;
+struct BulletConfig;
+
+// What a volley asks of the sound catalogue. Empty members do nothing (no
+// sound in this build): the switch reads as off.
+struct GunSoundHooks {
+  // The catalogue's enableIndependenceShootingSFX: on while the crowd is small.
+  std::function<bool()> enableIndependenceShootingSFX;
+  // Plays a catalogue entry by name: "PlaySoundPistol", "PlaySoundRifle", "PlaySoundCrossbow".
+  std::function<void(std::string_view)> playShotSound;
+};
+
+// Makes guns from gun ids: the gun table row, its bullet record and the
+// player's damage and rate-of-fire upgrades. One per World (Of makes it on
+// first use); it also holds the sound hooks every gun of the World calls.
+class GunFactory : public engine::SceneSingleton<GunFactory> {
+ public:
+  static GunFactory& Of(engine::World& world);
+
+  // A new gun for the row `uid`, or none when the row, its kind or its
+  // bullet record is missing (the reason is logged).
+  std::unique_ptr<GunBase> CreateGunByID(std::string_view uid, engine::Node* bulletAnchor, bool canPlaySound);
+  // The shot interval after the player's rate upgrade: never below 0.1 s and
+  // never longer than `origin`.
+  float ComputeRateOfFire(float origin) const;
+  static float ComputeRateOfFire(float origin, float addFireRatePercent);
+
+  // The kind a table Type names, any letter case; none for an unknown name.
+  static std::optional<Gun> ParseGun(std::string_view typeName);
+  // The gun class of a kind (Grenade makes a Hatchet); null above TrapBullet.
+  static std::unique_ptr<GunBase> MakeGunOfKind(engine::World& world, int kindValue);
+
+  // Bullet records by id. Unset: the game manager's collection, or the
+  // authored one when there is no game manager.
+  void SetBulletConfigs(const BulletConfigCollection* configs) { bulletConfigs = configs; }
+  const BulletConfig* GetBulletConfigByID(std::string_view id);
+
+  // The player's upgrades as the factory reads them (+0 and 0 % without a record).
+  int CurrentAddDamage() const;
+  float CurrentAddFireRatePercent() const;
+
+  GunSoundHooks soundHooks;
+
+ private:
+  const BulletConfigCollection* bulletConfigs = nullptr;
+  std::unique_ptr<BulletConfigCollection> authoredBulletConfigs;
+};
+
+}  // namespace game

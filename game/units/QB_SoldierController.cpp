@@ -1,0 +1,152 @@
+#include "game/units/QB_SoldierController.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/pool/PoolManager.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProperty.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/QB_Manager.h"
+#include "game/units/GunBase.h"
+#include "game/units/GunFactory.h"
+#include "game/units/QB_EnemyController.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kEffectHitPool = "EffectHit";
+
+// The death spark: restarted from its first particle and handed back to its
+// pool after `lifetime` seconds of game time.
+void PlayHitEffect(engine::World& world, engine::Vector3 position, float lifetime) {
+  engine::PoolManager& pools = world.GetPools();
+  if (!pools.HasPool(kEffectHitPool)) return;
+  engine::Node* effect = pools.Spawn(kEffectHitPool, position, engine::kIdentityRotation);
+  if (effect == nullptr) return;
+  if (auto* particles = effect->GetComponent<engine::ParticleSystem>()) {
+    particles->Stop(true, true);
+    particles->Play();
+  }
+  // The pool only compares the address, so a node destroyed meanwhile is
+  // simply not found.
+  world.GetTweens().DelayedCall(
+      lifetime,
+      [&pools, effect] {
+        if (pools.IsSpawned(*effect)) pools.Despawn(*effect);
+      },
+      false);
+}
+
+}  // namespace
+
+QB_SoldierController::QB_SoldierController() = default;
+QB_SoldierController::~QB_SoldierController() = default;
+
+void QB_SoldierController::Init() {
+  QB_CharacterController::Init();
+  if (rigidBody != nullptr) rigidBody->SetKinematic(false);
+  // A pooled soldier may come back from a level of another colour.
+  if (cacheManagerInstance != nullptr) ChangeColor(cacheManagerInstance->CurrentTeamColor());
+}
+
+void QB_SoldierController::OnUpdate(float deltaTime) {
+  if (gun != nullptr) gun->OnUpdate(deltaTime);
+  CheckifStuck();
+}
+
+void QB_SoldierController::TakeGun(const std::string& uid, bool canPlaySound) {
+  gun = GunFactory::Of(GetWorld()).CreateGunByID(uid, gunShootAnchor, canPlaySound);
+  ChangeGun(uid);
+}
+
+void QB_SoldierController::ChangeGun(const std::string& id) {
+  for (const GunData& data : listGunData) {
+    if (data.gunGameObject != nullptr) data.gunGameObject->SetActive(data.ID == id);
+  }
+}
+
+void QB_SoldierController::CheckifStuck() {
+  // Relative to the crowd node while in the crowd; to the world origin once dropped.
+  const engine::Vector3 offset = GetNode().GetLocalPosition();
+  if (glm::dot(offset, offset) >= kStrayDistance * kStrayDistance) {
+    hp -= 10000.0f;
+    CheckDead();
+  }
+}
+
+void QB_SoldierController::CheckDead() {
+  if (hp > 0.0f) return;
+  // Already back in its pool: a second death would play a second spark.
+  if (!GetNode().IsActiveInHierarchy()) return;
+  if (rigidBody != nullptr) rigidBody->SetKinematic(true);
+  FreezeResetPosition();
+  ActionDead([this] {
+    ManualReset();
+    ReturnToPool();
+  });
+  if (cacheManagerInstance != nullptr) cacheManagerInstance->RemoveCharacter(this);
+}
+
+void QB_SoldierController::ActionDead(std::function<void()> onComplete) {
+  PlayHitEffect(GetWorld(), GetNode().GetPosition(), kDeathEffectLifetime);
+  if (onComplete) onComplete();
+}
+
+void QB_SoldierController::ManualReset() {
+  QB_CharacterController::ManualReset();
+  EnableCollider(true);
+  EnableShadow(true);
+}
+
+void QB_SoldierController::ChangeColor(const TeamColor& color) {
+  QB_CharacterController::ChangeColor(color);
+  engine::MaterialPropertyBlock block;
+  for (engine::Renderer* renderer : tintRenderers) {
+    renderer->GetPropertyBlock(block);
+    block.SetColor(engine::ShaderProperty::BaseColor, color.Color);
+    renderer->SetPropertyBlock(block);
+  }
+}
+
+void QB_SoldierController::ReturnToPool() { GetWorld().GetPools().Despawn(GetNode()); }
+
+void QB_SoldierController::DieAgainst(QB_CharacterController* enemy) {
+  hp = 0.0f;
+  if (enemy != nullptr) enemy->TakeDamage(kContactDamage);
+  CheckDead();
+}
+
+void QB_SoldierController::OnTriggerEnter(engine::Collider& other) {
+  if (hp <= 0.0f) return;
+  engine::Node& otherNode = other.GetNode();
+  if (otherNode.CompareTag("Enemy")) {
+    DieAgainst(otherNode.GetComponentInParent<QB_EnemyController>(true));
+  } else if (otherNode.CompareTag("Neutral")) {
+    // Two soldiers may touch the same stick-man in one frame; it joins once.
+    if (otherNode.IsDestroyed()) return;
+    GetWorld().Destroy(otherNode);
+    if (cacheManagerInstance != nullptr) cacheManagerInstance->AddMoreCharacter(ItemType::Add, 1);
+  } else if (otherNode.CompareTag("AutoDestroy")) {
+    hp = 0.0f;
+    CheckDead();
+  } else if (otherNode.CompareTag("AutoCorrect")) {
+    if (crowdAnchor != nullptr) GetNode().SetPosition(crowdAnchor->GetPosition());
+  }
+}
+
+void QB_SoldierController::OnCollisionEnter(engine::Collision& collision) {
+  if (collision.node == nullptr) return;
+  if (collision.node->CompareTag("Enemy")) {
+    DieAgainst(collision.node->GetComponentInParent<QB_EnemyController>(true));
+  } else if (collision.node->CompareTag("EnemyRig")) {
+    // Bridge jumpers are characters too; their own kind is not in this build.
+    DieAgainst(collision.node->GetComponentInParent<QB_CharacterController>(true));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,156 @@
+#include "game/units/BulletController.h"
+
+#include "engine/math/Rotation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/units/BulletKinds.h"
+#include "game/units/QB_EnemyController.h"
+#include "tests/game/units/CombatFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using engine::Vector3;
+
+class BulletTest : public combattest::CombatFixture {
+ protected:
+  BulletTest() {
+    world->GetPools().CreatePool("FloorInk", engine::Prefab("FloorInk", [](engine::Node&) {}), 0);
+  }
+
+  // A bullet from `pool` at `from`, launched along `direction`.
+  game::BulletController& Launch(const char* pool, Vector3 from, Vector3 direction, float damage = 2.0f) {
+    engine::Node* node = world->GetPools().Spawn(pool, from, engine::kIdentityRotation);
+    EXPECT_NE(node, nullptr);
+    auto* bullet = node->GetComponent<game::BulletController>();
+    bullet->InitBullet(damage, 50.0f);
+    bullet->FlyWithDirection(direction);
+    return *bullet;
+  }
+
+  // A standing enemy soldier from its pool.
+  game::QB_EnemyController& Enemy(Vector3 at, float hp = 10.0f) {
+    engine::Node* node = world->GetPools().Spawn("EnemySoldier", at, engine::kIdentityRotation);
+    auto* enemy = node->GetComponent<game::QB_EnemyController>();
+    enemy->Init();
+    enemy->hp = hp;
+    return *enemy;
+  }
+
+  // A trigger on the enemy layer that is no enemy soldier.
+  engine::Node& Obstacle(const char* tag, Vector3 at) {
+    engine::Node& node = world->CreateNode(tag);
+    node.SetTag(tag);
+    node.SetLayer(world->GetLayers().NameToLayer("Enemy"));
+    node.SetPosition(at);
+    node.AddComponent<engine::BoxCollider>(Vector3(4.0f, 4.0f, 0.5f)).SetTrigger(true);
+    return node;
+  }
+};
+
+TEST_F(BulletTest, ABulletThatHitsNothingReturnsToItsPoolAfterFiveSecondsAbout250UnitsOut) {
+  game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  Simulate(4.9f);
+  EXPECT_TRUE(world->GetPools().IsSpawned(bullet.GetNode()));
+  EXPECT_NEAR(bullet.GetNode().GetPosition().z, 245.0f, 1.0f);
+  Simulate(0.2f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
+  EXPECT_NEAR(bullet.GetNode().GetPosition().z, 250.0f, 1.0f);
+  EXPECT_FALSE(bullet.canFly);
+  EXPECT_FLOAT_EQ(bullet.flyTime, 5.0f);
+}
+
+TEST_F(BulletTest, ABulletNeverLaunchedStaysStillAndDoesNotExpire) {
+  engine::Node* node = world->GetPools().Spawn("BulletRifle", {1.0f, 1.0f, 1.0f}, engine::kIdentityRotation);
+  node->GetComponent<game::BulletController>()->InitBullet(1.0f, 50.0f);
+  Simulate(6.0f);
+  EXPECT_TRUE(world->GetPools().IsSpawned(*node));
+  EXPECT_EQ(node->GetPosition(), Vector3(1.0f, 1.0f, 1.0f));
+}
+
+TEST_F(BulletTest, TheFirstEnemyTouchedTakesTheDamageAndTheBulletGoesBack) {
+  game::QB_EnemyController& first = Enemy({0.0f, 0.0f, 10.0f});
+  game::QB_EnemyController& behind = Enemy({0.0f, 0.0f, 12.0f});
+  game::BulletController& bullet = Launch("BulletRifle", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 3.0f);
+  Simulate(0.6f);
+  EXPECT_FLOAT_EQ(first.hp, 7.0f);
+  EXPECT_FLOAT_EQ(behind.hp, 10.0f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
+}
+
+TEST_F(BulletTest, TriggersThatAreNoEnemySoldierDoNotStopABullet) {
+  Obstacle("Gate", {0.0f, 1.0f, 4.0f});
+  Obstacle("Enemy", {0.0f, 1.0f, 7.0f});  // tagged, but carries no enemy soldier
+  game::QB_EnemyController& enemy = Enemy({0.0f, 0.0f, 12.0f});
+  game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  Simulate(0.15f);
+  EXPECT_TRUE(bullet.canFly);
+  EXPECT_GT(bullet.GetNode().GetPosition().z, 7.0f);
+  Simulate(0.2f);
+  EXPECT_FLOAT_EQ(enemy.hp, 8.0f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
+}
+
+TEST_F(BulletTest, ABulletTakenAgainStartsWithAFullLifetimeAndItsNewDamage) {
+  game::QB_EnemyController& enemy = Enemy({0.0f, 0.0f, 5.0f}, 100.0f);
+  game::BulletController& first = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 2.0f);
+  Simulate(0.3f);
+  ASSERT_FALSE(world->GetPools().IsSpawned(first.GetNode()));
+  game::BulletController& again = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 7.0f);
+  EXPECT_EQ(&again, &first);  // the pool hands the same object back
+  EXPECT_FLOAT_EQ(again.flyTime, 5.0f);
+  Simulate(0.3f);
+  EXPECT_FLOAT_EQ(enemy.hp, 100.0f - 2.0f - 7.0f);
+}
+
+TEST_F(BulletTest, BulletsDoNotMeetSoldiersOrAnythingButEnemies) {
+  const int bullet = world->GetLayers().NameToLayer("Bullet");
+  engine::Physics& physics = engine::Physics::Of(*world);
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(bullet, world->GetLayers().NameToLayer("Enemy")));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, world->GetLayers().NameToLayer("Agent")));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, world->GetLayers().NameToLayer("Default")));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, bullet));
+}
+
+TEST_F(BulletTest, AnAreaBulletDamagesEveryEnemyWithinTwoUnitsOnceAndInksTheFloor) {
+  game::QB_EnemyController& hit = Enemy({0.0f, 0.0f, 10.0f});
+  game::QB_EnemyController& near = Enemy({1.0f, 0.0f, 10.0f});
+  game::QB_EnemyController& edge = Enemy({-1.6f, 0.0f, 10.5f});
+  game::QB_EnemyController& far = Enemy({2.5f, 0.0f, 10.0f});
+  game::BulletController& rocket = Launch("BulletRPG", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 3.0f);
+  ASSERT_NE(dynamic_cast<game::BulletAOEController*>(&rocket), nullptr);
+  Simulate(0.5f);
+  EXPECT_FLOAT_EQ(hit.hp, 7.0f);
+  EXPECT_FLOAT_EQ(near.hp, 7.0f);
+  EXPECT_FLOAT_EQ(edge.hp, 7.0f);
+  EXPECT_FLOAT_EQ(far.hp, 10.0f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(rocket.GetNode()));
+
+  ASSERT_EQ(Spawned("FloorInk"), 1u);
+  engine::Node* ink = world->Find("FloorInk");
+  ASSERT_NE(ink, nullptr);
+  EXPECT_NEAR(glm::distance(ink->GetPosition(), Vector3(0.0f, 0.01f, 10.0f)), 0.0f, 1e-4f);
+  const Vector3 euler = ink->GetLocalEulerAngles();
+  EXPECT_NEAR(euler.x, 90.0f, 1e-2f);
+  Simulate(1.1f);
+  EXPECT_EQ(Spawned("FloorInk"), 0u);
+}
+
+TEST_F(BulletTest, AHatchetSpinsTwoTurnsASecondWhileKeepingItsHeading) {
+  game::BulletController& bullet = Launch("BulletHatchet", {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  auto* hatchet = dynamic_cast<game::BulletHatchet*>(&bullet);
+  ASSERT_NE(hatchet, nullptr);
+  ASSERT_NE(hatchet->root, nullptr);
+  const engine::Quaternion heading = bullet.GetNode().GetRotation();
+  Steps(5);  // 1/12 s: -60 degrees about up
+  const Vector3 expected = engine::AngleAxis(-60.0f, engine::kUp) * Vector3(1.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(glm::distance(hatchet->root->Forward(), expected), 0.0f, 1e-3f);
+  EXPECT_NEAR(engine::Angle(bullet.GetNode().GetRotation(), heading), 0.0f, 1e-3f);
+  EXPECT_NEAR(bullet.GetNode().GetPosition().x, 50.0f * 5.0f / 60.0f, 1e-3f);
+}
+
+}  // namespace
