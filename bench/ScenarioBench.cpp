@@ -41,8 +41,9 @@ class CrowdFight {
     const engine::Vector3 at = manager->CenterSpawnPoint();
     while (manager->CountCurrentChars() < soldiers) manager->CreateCharacter(at, true);
     manager->ChangeGun(manager->currentGunID);
-    // Let the blob press together and the first volleys fly.
-    for (int i = 0; i < 60; ++i) Frame();
+    // Six seconds: the blob presses together and the bullets in flight reach
+    // their steady number (a bullet lives 5 s).
+    for (int i = 0; i < 360; ++i) Frame();
   }
 
   bool Playing() const { return manager->CurrentState() == game::QB_GameConstants::PLAYING; }
@@ -69,10 +70,6 @@ class CrowdFight {
 
 void BM_ScenarioCrowdFight(benchmark::State& state) {
   CrowdFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  engine::FrameProfiler& profiler = scene.world.GetProfiler();
-  profiler.SetEnabled(true);
-  profiler.Reset();
-  int64_t frames = 0;
   for (auto _ : state) {
     if (!scene.Playing()) {
       state.SkipWithError("the level ended during the measurement");
@@ -82,19 +79,23 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
     scene.TopUpEnemies();
     state.ResumeTiming();
     scene.world.Step();
-    ++frames;
   }
-  const double perFrame = frames > 0 ? 1000.0 / static_cast<double>(frames) : 0.0;  // ms per frame from seconds
+  // The split comes from further frames with the profiler on, so its own
+  // clock reads (one per bullet) stay out of the timed frames; it is given
+  // as shares of a profiled frame in milliseconds of that frame.
+  engine::FrameProfiler& profiler = scene.world.GetProfiler();
+  profiler.SetEnabled(true);
+  profiler.Reset();
+  constexpr int kProfiledFrames = 60;
+  for (int i = 0; i < kProfiledFrames && scene.Playing(); ++i) scene.Frame();
+  const double perFrame = 1000.0 / kProfiledFrames;
+  double total = 0.0;
+  for (const char* phase : {"physics", "update", "routines and tweens", "late update", "sound and drawing"}) {
+    total += profiler.Seconds(phase) * perFrame;
+  }
   const double physics = profiler.Seconds("physics") * perFrame;
   const double units = profiler.Seconds("units") * perFrame;
   const double bullets = profiler.Seconds("bullets") * perFrame;
-  double total = 0.0;
-  for (const auto& section : profiler.Sections()) {
-    if (section.name == "physics" || section.name == "update" || section.name == "routines and tweens" ||
-        section.name == "late update" || section.name == "sound and drawing") {
-      total += section.seconds * perFrame;
-    }
-  }
   state.counters["physics_ms"] = physics;
   state.counters["units_ms"] = units;
   state.counters["bullets_ms"] = bullets;

@@ -26,11 +26,13 @@ void Component::RefreshLifecycle() {
   const bool wantLive = enabled && nodeActive;
   if (wantLive && !live) {
     live = true;
+    GetWorld().OnLiveChanged(*this);
     // Start waits for the first frame the component is live.
     if (!started) GetWorld().QueueStart(*this);
     OnEnable();
   } else if (!wantLive && live) {
     live = false;
+    GetWorld().OnLiveChanged(*this);
     OnDisable();
   }
   // Routines belong to the active object, not to the enabled flag.

@@ -80,6 +80,8 @@ class Component {
   bool started = false;
   bool live = false;  // OnEnable ran without a matching OnDisable
   bool startQueued = false;  // waiting in the World's pending-start list
+  size_t updateSlot = SIZE_MAX;      // place in the World's Update list, if any
+  size_t lateUpdateSlot = SIZE_MAX;  // and in its LateUpdate list
   bool wantsUpdate = true;      // T overrides Update; decided when added
   bool wantsLateUpdate = true;  // T overrides LateUpdate
   bool destroyRequested = false;

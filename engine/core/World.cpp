@@ -132,13 +132,50 @@ void World::QueueStart(Component& component) {
   pendingStart.push_back(&component);
 }
 
+void World::OnLiveChanged(Component& component) {
+  if (component.updateSlot != SIZE_MAX) updaters.live[component.updateSlot] = component.live ? 1 : 0;
+  if (component.lateUpdateSlot != SIZE_MAX) lateUpdaters.live[component.lateUpdateSlot] = component.live ? 1 : 0;
+}
+
+size_t World::FrameList::Add(Component& component) {
+  members.push_back(&component);
+  live.push_back(component.live ? 1 : 0);
+  return members.size() - 1;
+}
+
+void World::FrameList::Release(size_t slot) {
+  if (slot == SIZE_MAX || slot >= members.size()) return;
+  members[slot] = nullptr;
+  live[slot] = 0;
+  ++freed;
+}
+
+void World::FrameList::CompactIfSparse(size_t Component::*slotOf) {
+  // Freed slots cost a byte each per frame; squeeze them out once they are a
+  // quarter of the list, so a frame that frees a few pays nothing extra.
+  if (freed == 0 || freed * 4 < members.size()) return;
+  size_t out = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    Component* c = members[i];
+    if (c == nullptr) continue;
+    c->*slotOf = out;
+    members[out] = c;
+    live[out] = live[i];
+    ++out;
+  }
+  members.resize(out);
+  live.resize(out);
+  freed = 0;
+}
+
 template <class Call>
-void World::RunFrameList(std::vector<Component*>& list, Call call) {
+void World::RunFrameList(FrameList& list, Call call) {
   // Components added during the pass wait for the next frame.
-  const size_t count = list.size();
+  const size_t count = list.members.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = list[i];
-    if (c->live && c->started) call(*c);
+    if (list.live[i] == 0) continue;
+    Component* c = list.members[i];
+    if (c->started) call(*c);
   }
 }
 
@@ -194,8 +231,8 @@ Node& World::Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rot
 void World::RegisterComponent(Component& component) {
   component.registryIndex = components.size();
   components.push_back(&component);
-  if (component.wantsUpdate) updaters.push_back(&component);
-  if (component.wantsLateUpdate) lateUpdaters.push_back(&component);
+  if (component.wantsUpdate) component.updateSlot = updaters.Add(component);
+  if (component.wantsLateUpdate) component.lateUpdateSlot = lateUpdaters.Add(component);
 }
 
 void World::RequestLifecycle(Component& component) {
@@ -233,6 +270,7 @@ void World::AddNodeDestroyedListener(std::function<void(Node&)> listener) {
 void World::DestroyComponentNow(Component& c) {
   if (c.live) {
     c.live = false;
+    OnLiveChanged(c);
     c.OnDisable();
   }
   if (c.awoken) c.OnDestroy();
@@ -313,13 +351,12 @@ void World::FlushDestroyed() {
         components[c->registryIndex] = nullptr;
         compactNeeded = true;
       }
+      updaters.Release(c->updateSlot);
+      lateUpdaters.Release(c->lateUpdateSlot);
     };
     // Torn-down nodes are freed below with every component on them, even
     // one a hook added too late to be torn down itself.
-    auto gone = [](Component* c) { return c->destroyed || c->node->tornDown; };
-    std::erase_if(pendingStart, gone);
-    std::erase_if(updaters, gone);
-    std::erase_if(lateUpdaters, gone);
+    std::erase_if(pendingStart, [](Component* c) { return c->destroyed || c->node->tornDown; });
     std::erase_if(pendingLifecycle, [](Component* c) { return c->destroyed; });
     // Queued during this round but already torn down with their node, which is freed below.
     std::erase_if(componentDestroyQueue, [](Component* c) { return c->destroyed; });
@@ -341,6 +378,8 @@ void World::FlushDestroyed() {
     }
   }
   if (compactNeeded) CompactComponents();
+  updaters.CompactIfSparse(&Component::updateSlot);
+  lateUpdaters.CompactIfSparse(&Component::lateUpdateSlot);
 }
 
 void World::CompactComponents() {

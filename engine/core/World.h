@@ -123,9 +123,23 @@ class World {
   class BuildScope;
   void RegisterComponent(Component& component);
   void QueueStart(Component& component);
-  // Runs one per-frame callback over the live, started components of a list.
+  // A component went live or stopped being live.
+  void OnLiveChanged(Component& component);
+
+  // Components that receive one per-frame callback, in creation order, with
+  // their live flags side by side so the pass reads only bytes for the many
+  // that sit parked in pools.
+  struct FrameList {
+    std::vector<Component*> members;
+    std::vector<uint8_t> live;
+    size_t freed = 0;  // slots of freed components, not yet squeezed out
+    size_t Add(Component& component);
+    void Release(size_t slot);
+    // Squeezes freed slots out, keeping the order, once there are many.
+    void CompactIfSparse(size_t Component::*slotOf);
+  };
   template <class Call>
-  void RunFrameList(std::vector<Component*>& list, Call call);
+  void RunFrameList(FrameList& list, Call call);
   void RequestLifecycle(Component& component);
   void RunPendingStarts();
   void FlushDestroyed();
@@ -144,9 +158,8 @@ class World {
   std::unique_ptr<TweenManager> tweens;
   std::unique_ptr<PoolManager> pools;
   PrefabRegistry prefabs;
-  // Components that still receive Update / LateUpdate, in creation order.
-  std::vector<Component*> updaters;
-  std::vector<Component*> lateUpdaters;
+  FrameList updaters;
+  FrameList lateUpdaters;
   FrameProfiler profiler;
   // The World's own phases in the profiler.
   FrameProfiler::SectionId physicsSection = 0;

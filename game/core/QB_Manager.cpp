@@ -35,10 +35,15 @@ QB_Manager::~QB_Manager() = default;
 void QB_Manager::Awake() {
   SceneSingleton::Awake();
   if (IsDuplicate()) return;
+  unitsSection = GetWorld().GetProfiler().Section("units");
   Initialized();
 }
 
-void QB_Manager::Update() { _stateMachine.Update(); }
+void QB_Manager::Update() {
+  // Every unit's per-frame work runs inside the state's pass.
+  engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), unitsSection);
+  _stateMachine.Update();
+}
 
 void QB_Manager::Initialized() {
   if (initialized) return;

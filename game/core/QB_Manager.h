@@ -235,6 +235,7 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   QB_ManagerHooks hooks;
   bool initialized = false;
   int shownCount = -1;  // what the count label shows, so it is only rewritten on change
+  engine::FrameProfiler::SectionId unitsSection = 0;
 };
 
 }  // namespace game

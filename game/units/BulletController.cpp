@@ -19,6 +19,7 @@ namespace game {
 
 void BulletController::Awake() {
   enemyLayerMask = engine::Layers::MaskOf(GetWorld().GetLayers().NameToLayer("Enemy"));
+  bulletsSection = GetWorld().GetProfiler().Section("bullets");
 }
 
 void BulletController::InitBullet(float damage, float speed) {
@@ -46,6 +47,7 @@ void BulletController::ManualReset() {
 
 void BulletController::Update() {
   if (!canFly) return;
+  engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), bulletsSection);
   flyTime -= GetWorld().GetTime().deltaTime;
   if (flyTime <= 0.0f) {
     ManualReset();

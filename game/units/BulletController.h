@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
@@ -56,6 +57,7 @@ class BulletController : public engine::Component {
 
  private:
   uint32_t enemyLayerMask = 0;
+  engine::FrameProfiler::SectionId bulletsSection = 0;
 };
 
 }  // namespace game
