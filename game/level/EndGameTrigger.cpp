@@ -105,6 +105,8 @@ engine::Routine EndGameTrigger::FightTimers() {
   EnemyStuckRule();
   co_await waitUntil(soldierStuckDelay);
   SoldierStuckRule();
+  co_await waitUntil(fightTimeoutDelay);
+  FightTimeout();
 }
 
 void EndGameTrigger::PullBackStragglers() {
@@ -136,6 +138,14 @@ void EndGameTrigger::SoldierStuckRule() {
       engine::Physics::Of(world).OverlapBox(ArenaCenter(), ArenaHalfExtents(), ArenaRotation(), layerMask1);
   if (!hits.empty()) return;
   if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ForcePlayerDieEndGameByStuck();
+}
+
+void EndGameTrigger::FightTimeout() {
+  QB_Manager* manager = QB_Manager::Instance(GetWorld());
+  if (manager == nullptr || manager->listEnemy.empty()) return;
+  GetWorld().GetLog().Warning("End fight undecided after {} s: the {} enemies left count as stuck", fightTimeoutDelay,
+                              manager->listEnemy.size());
+  manager->ForceDieEndGameByStuck();
 }
 
 }  // namespace game

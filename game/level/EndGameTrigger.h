@@ -28,6 +28,9 @@ class EndGameTrigger : public engine::Component {
   float pullBackDelay = 7.0f;
   float enemyStuckDelay = 8.0f;
   float soldierStuckDelay = 10.0f;
+  // A fight neither stuck rule ends (enemies standing in the arena out of
+  // reach of the block) would never end; at this point it is won.
+  float fightTimeoutDelay = 20.0f;
 
   // Disarms the trigger (the end of level calls it).
   void ManualReset();
@@ -52,6 +55,7 @@ class EndGameTrigger : public engine::Component {
   void PullBackStragglers();
   void EnemyStuckRule();
   void SoldierStuckRule();
+  void FightTimeout();
   bool arenaReady = false;
 };
 

@@ -117,6 +117,20 @@ TEST_F(EndGameTriggerTest, SoldiersOutOfTheArenaDieAtTenSeconds) {
   for (game::QB_CharacterController* soldier : soldiers) EXPECT_TRUE(soldier->IsDead());
 }
 
+TEST_F(EndGameTriggerTest, AFightNoRuleEndsIsWonAtTwentySeconds) {
+  Soldiers(3);
+  // Standing in the arena, out of the block's reach: neither stuck rule applies.
+  game::QB_CharacterController* standing = scene.manager.CreateEnemy(finish + glm::vec3(0.0f, 0.0f, 8.0f), true);
+  ASSERT_NE(standing, nullptr);
+  standing->SetSpeed(0.0f);
+  Form();
+  Seconds(19.8f);
+  EXPECT_FALSE(standing->IsDead());
+  Seconds(0.4f);
+  EXPECT_TRUE(standing->IsDead());
+  EXPECT_TRUE(scene.manager.listEnemy.empty());
+}
+
 TEST_F(EndGameTriggerTest, SoldiersInTheBlockSurviveTheSoldierRule) {
   const std::vector<game::QB_CharacterController*> soldiers = Soldiers(4);
   scene.manager.CreateEnemy(finish + glm::vec3(0.0f, 0.0f, 8.0f), true);
