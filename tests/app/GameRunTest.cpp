@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,41 @@ TEST(GameRunTest, TheSameSeedPlaysTheSameRunByteForByte) {
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(first[0].dump(), second[0].dump());
   EXPECT_GT(first[0]["enemies_killed"].get<int>(), 0) << first[0].dump();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameRunEventsTest, AHeadlessRunWritesTheFunnelEventsInSendingOrder) {
+  const testsupport::TempFolder temp("mf-game-events");
+  const std::string dir = temp.Create().string();
+  const std::string events = dir + "/events.jsonl";
+  const std::string command = std::string(MF_BINARY) + " --quiet --data-dir " + dir +
+                              "/data run --headless --autoplay --levels 2 --events " + events + " 2>&1";
+  const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+
+  std::ifstream in(events);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    const auto event = nlohmann::json::parse(line);
+    ASSERT_TRUE(event.contains("params")) << line;
+    names.push_back(event["name"].get<std::string>());
+  }
+  auto first = [&names](const std::string& name) {
+    const auto at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+  };
+  // A session opens, a level starts and ends, and the end screen asks for an
+  // interstitial, which the pacing holds back or shows.
+  for (const char* name : {"app_new_session", "game_start", "game_result", "fullads_request", "FullAds_Show_Enter"}) {
+    EXPECT_GE(first(name), 0) << name << " missing";
+  }
+  EXPECT_LT(first("app_new_session"), first("game_start"));
+  EXPECT_LT(first("game_start"), first("game_result"));
+  EXPECT_LT(first("game_start"), first("FullAds_Show_Enter")) << "the end screen asks once the level is over";
+  EXPECT_EQ(std::count(names.begin(), names.end(), "game_start"), 2) << "two levels, two starts";
 }
 
 }  // namespace
