@@ -28,4 +28,11 @@ engine::Texture& GameMaterials::GetTexture(std::string_view name) {
   return *it->second;
 }
 
+void TintRenderer(engine::Renderer& renderer, glm::vec4 color) {
+  engine::MaterialPropertyBlock block;
+  renderer.GetPropertyBlock(block);
+  block.SetColor(engine::ShaderProperty::BaseColor, color);
+  renderer.SetPropertyBlock(block);
+}
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/math/MathTypes.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 #include <map>
@@ -31,5 +32,9 @@ class GameMaterials : public engine::SceneSingleton<GameMaterials> {
   std::map<std::string, std::unique_ptr<engine::Material>, std::less<>> materials;
   std::map<std::string, std::unique_ptr<engine::Texture>, std::less<>> textures;
 };
+
+// Gives one renderer its own tint ("_BaseColor") through its property block,
+// so renderers sharing a material still draw in one batch.
+void TintRenderer(engine::Renderer& renderer, glm::vec4 color);
 
 }  // namespace game

@@ -59,13 +59,6 @@ engine::MeshRenderer& AddPart(Node& parent, std::string name, PrimitiveType type
   return renderer;
 }
 
-void Tint(engine::Renderer& renderer, Vector4 color) {
-  engine::MaterialPropertyBlock block;
-  renderer.GetPropertyBlock(block);
-  block.SetColor(engine::ShaderProperty::BaseColor, color);
-  renderer.SetPropertyBlock(block);
-}
-
 engine::BoxCollider& AddTrigger(Node& node, Vector3 size, Vector3 center) {
   auto& box = node.AddComponent<engine::BoxCollider>(size, center);
   box.SetTrigger(true);
@@ -377,7 +370,7 @@ void BuildFinish(Node& finish) {
   for (int i = 0; i < 9; ++i) {
     auto& flag = AddPart(finish, "Flag" + std::to_string(i), PrimitiveType::Cone, Paint(world, "FinishFlag", Vector4(1.0f)),
                          {-4.4f + 1.1f * static_cast<float>(i), 4.45f, 0.4f}, {0.55f, 0.6f, 0.1f}, {180.0f, 0.0f, 0.0f});
-    Tint(flag, flagColors[i % 3]);
+    TintRenderer(flag, flagColors[i % 3]);
   }
 }
 

@@ -59,13 +59,6 @@ engine::Material& Translucent(engine::World& world, std::string_view name, Vecto
   return material;
 }
 
-void Tint(engine::Renderer& renderer, Vector4 color) {
-  engine::MaterialPropertyBlock block;
-  renderer.GetPropertyBlock(block);
-  block.SetColor(engine::ShaderProperty::BaseColor, color);
-  renderer.SetPropertyBlock(block);
-}
-
 Vector4 TeamColorOf(std::string_view name) {
   const std::vector<TeamColor> colors = MakeTeamColors();
   return TeamColorByName(colors, name).Color;
@@ -128,7 +121,7 @@ void BuildSoldier(Node& root) {
   // One white material for every soldier; the team colour is per renderer, so the crowd still draws in one batch.
   StickFigure figure = BuildStickFigure(root, Paint(world, "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
   const Vector4 crowdColor = TeamColorOf(kCrowdColorName);
-  for (engine::Renderer* part : figure.parts) Tint(*part, crowdColor);
+  for (engine::Renderer* part : figure.parts) TintRenderer(*part, crowdColor);
 
   Node& muzzle = world.CreateNode("Muzzle", figure.model);
   muzzle.SetLocalPosition({0.24f, 1.14f, 1.0f});
@@ -153,7 +146,7 @@ void BuildNeutralSoldier(Node& root) {
   trigger.SetTrigger(true);
   StickFigure figure = BuildStickFigure(root, Paint(world, "NeutralStickman", {0.93f, 0.93f, 0.9f, 1.0f}), false);
   // The head a shade darker so a white figure still reads against a pale road.
-  Tint(*figure.parts[1], {0.78f, 0.78f, 0.76f, 1.0f});
+  TintRenderer(*figure.parts[1], {0.78f, 0.78f, 0.76f, 1.0f});
   AddShadowDisc(root, 0.75f);
 }
 
@@ -247,7 +240,7 @@ void BuildGate(Node& placed) {
   const std::vector<TeamColor> colors = MakeTeamColors();
   gate.leftColor = TeamColorByName(colors, preview.ColorNameLeft);
   gate.rightColor = TeamColorByName(colors, preview.ColorNameRight);
-  for (auto* mesh : {gate.glassLeftMesh, gate.glassRightMesh}) Tint(*mesh, {1.0f, 1.0f, 1.0f, 0.5f});
+  for (auto* mesh : {gate.glassLeftMesh, gate.glassRightMesh}) TintRenderer(*mesh, {1.0f, 1.0f, 1.0f, 0.5f});
   gate.propertyBlockLeft.emplace(gate.glassLeftMesh->PropertyBlock());
   gate.propertyBlockRight.emplace(gate.glassRightMesh->PropertyBlock());
   gate.UpdateGate();
