@@ -16,6 +16,17 @@
 
 namespace {
 
+#ifdef NDEBUG
+// Six seconds: the blob presses together and the bullets in flight reach
+// their steady number (a bullet lives 5 s); then a few hundred measured frames.
+constexpr int kWarmUpFrames = 360;
+constexpr int kMeasuredFrames = 300;
+#else
+// Debug builds (the smoke run) only show the benchmark works.
+constexpr int kWarmUpFrames = 10;
+constexpr int kMeasuredFrames = 3;
+#endif
+
 engine::WorldOptions ScenarioOptions() {
   engine::WorldOptions options;
   options.log.console = false;
@@ -41,9 +52,7 @@ class CrowdFight {
     const engine::Vector3 at = manager->CenterSpawnPoint();
     while (manager->CountCurrentChars() < soldiers) manager->CreateCharacter(at, true);
     manager->ChangeGun(manager->currentGunID);
-    // Six seconds: the blob presses together and the bullets in flight reach
-    // their steady number (a bullet lives 5 s).
-    for (int i = 0; i < 360; ++i) Frame();
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
   }
 
   bool Playing() const { return manager->CurrentState() == game::QB_GameConstants::PLAYING; }
@@ -86,7 +95,7 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
   engine::FrameProfiler& profiler = scene.world.GetProfiler();
   profiler.SetEnabled(true);
   profiler.Reset();
-  constexpr int kProfiledFrames = 60;
+  constexpr int kProfiledFrames = kMeasuredFrames < 60 ? kMeasuredFrames : 60;
   for (int i = 0; i < kProfiledFrames && scene.Playing(); ++i) scene.Frame();
   const double perFrame = 1000.0 / kProfiledFrames;
   double total = 0.0;
@@ -104,6 +113,6 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
   state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
 }
 // A few hundred frames: the crowd must not reach the finish while measured.
-BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
