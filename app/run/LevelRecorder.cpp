@@ -4,7 +4,9 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
+#include "game/level/MapsData.h"
 #include "game/level/QB_LevelController.h"
+#include "game/level/QB_LevelManager.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <nlohmann/json.hpp>
@@ -69,9 +71,11 @@ void LevelRecorder::BeginLevel() {
   engine::World& world = GetWorld();
   game::QB_Manager& manager = *game::QB_Manager::Instance(world);
   current = {};
-  if (const game::UserData* record = Record(world)) {
-    current.level = record->LevelAttempt.Attempt + 1;
-    current.row = record->LevelMap;
+  if (const game::UserData* record = Record(world)) current.level = record->LevelAttempt.Attempt + 1;
+  // The row actually built, which past the end of the table is not the saved level number.
+  if (const game::QB_LevelManager* levels = game::QB_LevelManager::Instance(world);
+      levels != nullptr && levels->mapMasterData != nullptr) {
+    current.row = levels->mapMasterData->Level;
   }
   if (const game::QB_LevelController* map = manager.CurrentMap()) current.type = map->MasterData().LevelType;
   current.crowdStart = manager.CountCurrentChars();
