@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/content/AuthoredTables.h"
 #include "game/content/GameMaterials.h"
+#include "game/content/PrefabParts.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/level/ConfigManagerBase.h"
 #include "game/level/VanguardParamsGunsCollection.h"
@@ -27,28 +28,10 @@ using engine::Node;
 using engine::PrimitiveType;
 using engine::Vector3;
 using engine::Vector4;
-
-engine::MeshRenderer& AddPart(Node& parent, const char* name, PrimitiveType type, engine::Material& material,
-                              Vector3 position, Vector3 scale, Vector3 euler = Vector3(0.0f)) {
-  Node& node = parent.GetWorld().CreateNode(name, &parent);
-  node.SetLocalPosition(position);
-  node.SetLocalScale(scale);
-  node.SetLocalEulerAngles(euler);
-  auto& renderer = node.AddComponent<engine::MeshRenderer>(type, &material);
-  renderer.castShadows = false;  // units and bullets bring their own blob
-  return renderer;
-}
-
-engine::Material& Paint(engine::World& world, std::string_view name, Vector4 color) {
-  return GameMaterials::Of(world).Color(name, color);
-}
-
-engine::Material& Glass(engine::World& world, std::string_view name, Vector4 color) {
-  const bool fresh = !GameMaterials::Of(world).Has(name);
-  engine::Material& material = GameMaterials::Of(world).Color(name, color);
-  if (fresh) material.surface = engine::SurfaceType::Transparent;
-  return material;
-}
+using prefab::AddNode;
+using prefab::AddPart;
+using prefab::Paint;
+using prefab::Translucent;
 
 // ---------------------------------------------------------------- gun models
 
@@ -207,7 +190,7 @@ void BuildEnemySoldier(Node& root) {
   shadow.SetLocalPosition({0.0f, 0.02f, 0.0f});
   shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
   auto& disc = shadow.AddComponent<engine::MeshRenderer>(PrimitiveType::Cylinder,
-                                                          &Glass(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
+                                                          &Translucent(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
   disc.castShadows = false;
 
   auto& rigidbody = root.AddComponent<engine::Rigidbody>();
@@ -243,7 +226,7 @@ Kind& AddBulletBody(Node& root, float radius) {
 
 void BuildBullet(Node& root, BulletLook look) {
   engine::World& world = root.GetWorld();
-  auto& brass = Glass(world, "BulletTracer", {1.0f, 0.86f, 0.3f, 1.0f});
+  auto& brass = Translucent(world, "BulletTracer", {1.0f, 0.86f, 0.3f, 1.0f});
   brass.lit = false;
   switch (look) {
     case BulletLook::Pistol: {
@@ -259,7 +242,7 @@ void BuildBullet(Node& root, BulletLook look) {
       break;
     }
     case BulletLook::Shotgun: {
-      auto& pellet = Glass(world, "BulletPellet", {1.0f, 0.6f, 0.2f, 1.0f});
+      auto& pellet = Translucent(world, "BulletPellet", {1.0f, 0.6f, 0.2f, 1.0f});
       pellet.lit = false;
       auto& bullet = AddBulletBody<BulletNormalController>(root, 0.3f);
       bullet.bullet = &AddPart(root, "Pellet", PrimitiveType::Sphere, pellet, {0.0f, 0.0f, 0.0f}, Vector3(0.16f));
@@ -269,7 +252,7 @@ void BuildBullet(Node& root, BulletLook look) {
       auto& bullet = AddBulletBody<BulletAOEController>(root, 0.35f);
       auto& olive = Paint(world, "GunOlive", {0.3f, 0.4f, 0.18f, 1.0f});
       auto& warhead = Paint(world, "GunWarhead", {0.75f, 0.2f, 0.12f, 1.0f});
-      auto& flame = Glass(world, "BulletFlame", {1.0f, 0.55f, 0.1f, 0.85f});
+      auto& flame = Translucent(world, "BulletFlame", {1.0f, 0.55f, 0.1f, 0.85f});
       flame.lit = false;
       bullet.bullet = &AddPart(root, "Rocket", PrimitiveType::Cylinder, olive, {0.0f, 0.0f, 0.0f},
                                {0.1f, 0.16f, 0.1f}, {90.0f, 0.0f, 0.0f});
@@ -315,7 +298,7 @@ void BuildBullet(Node& root, BulletLook look) {
     }
     case BulletLook::Trap: {
       auto& bullet = AddBulletBody<BulletTrapEnemyController>(root, 0.3f);
-      auto& red = Glass(world, "BulletTrapTracer", {1.0f, 0.3f, 0.25f, 1.0f});
+      auto& red = Translucent(world, "BulletTrapTracer", {1.0f, 0.3f, 0.25f, 1.0f});
       red.lit = false;
       bullet.bullet = &AddPart(root, "Tracer", PrimitiveType::Sphere, red, {0.0f, 0.0f, 0.0f}, Vector3(0.18f));
       break;

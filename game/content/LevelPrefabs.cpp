@@ -11,6 +11,7 @@
 #include "engine/render/TextMesh.h"
 #include "game/content/AuthoredTables.h"
 #include "game/content/GameMaterials.h"
+#include "game/content/PrefabParts.h"
 #include "game/content/GameScene.h"
 #include "game/content/UnitPrefabs.h"
 #include "game/level/EndGameTrigger.h"
@@ -32,32 +33,15 @@ using engine::Node;
 using engine::PrimitiveType;
 using engine::Vector3;
 using engine::Vector4;
+using prefab::AddNode;
+using prefab::AddPart;
+using prefab::Paint;
+using prefab::Translucent;
 
 constexpr float kHalfRoad = 0.5f * kLevelRoadWidth;
 constexpr float kHalfCell = 0.5f * kLevelCellLength;
 
 // ---------------------------------------------------------------- helpers
-
-engine::Material& Paint(engine::World& world, std::string_view name, Vector4 color) {
-  return GameMaterials::Of(world).Color(name, color);
-}
-
-Node& AddNode(Node& parent, std::string name, Vector3 position = Vector3(0.0f), Vector3 euler = Vector3(0.0f)) {
-  Node& node = parent.GetWorld().CreateNode(std::move(name), &parent);
-  node.SetLocalPosition(position);
-  node.SetLocalEulerAngles(euler);
-  return node;
-}
-
-engine::MeshRenderer& AddPart(Node& parent, std::string name, PrimitiveType type, engine::Material& material,
-                              Vector3 position, Vector3 scale, Vector3 euler = Vector3(0.0f),
-                              bool castShadows = false) {
-  Node& node = AddNode(parent, std::move(name), position, euler);
-  node.SetLocalScale(scale);
-  auto& renderer = node.AddComponent<engine::MeshRenderer>(type, &material);
-  renderer.castShadows = castShadows;
-  return renderer;
-}
 
 engine::BoxCollider& AddTrigger(Node& node, Vector3 size, Vector3 center) {
   auto& box = node.AddComponent<engine::BoxCollider>(size, center);

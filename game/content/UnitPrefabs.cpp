@@ -13,6 +13,7 @@
 #include "game/content/AuthoredTables.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/GameMaterials.h"
+#include "game/content/PrefabParts.h"
 #include "game/units/QB_CoinItem.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GroupMovingController.h"
@@ -30,34 +31,12 @@ using engine::Node;
 using engine::PrimitiveType;
 using engine::Vector3;
 using engine::Vector4;
+using prefab::AddNode;
+using prefab::AddPart;
+using prefab::Paint;
+using prefab::Translucent;
 
 constexpr float kRoadHalfWidth = 4.0f;
-
-engine::MeshRenderer& AddPart(Node& parent, const char* name, PrimitiveType type, engine::Material& material,
-                              Vector3 position, Vector3 scale, Vector3 euler = Vector3(0.0f)) {
-  Node& node = parent.GetWorld().CreateNode(name, &parent);
-  node.SetLocalPosition(position);
-  node.SetLocalScale(scale);
-  node.SetLocalEulerAngles(euler);
-  auto& renderer = node.AddComponent<engine::MeshRenderer>(type, &material);
-  // Units carry their own blob shadow disc; thousands of per-part blobs would only muddy the road.
-  renderer.castShadows = false;
-  return renderer;
-}
-
-engine::Material& Paint(engine::World& world, std::string_view name, Vector4 color) {
-  return GameMaterials::Of(world).Color(name, color);
-}
-
-engine::Material& Translucent(engine::World& world, std::string_view name, Vector4 color, bool lit = true) {
-  const bool fresh = !GameMaterials::Of(world).Has(name);
-  engine::Material& material = GameMaterials::Of(world).Color(name, color);
-  if (fresh) {
-    material.surface = engine::SurfaceType::Transparent;
-    material.lit = lit;
-  }
-  return material;
-}
 
 Vector4 TeamColorOf(std::string_view name) {
   const std::vector<TeamColor> colors = MakeTeamColors();

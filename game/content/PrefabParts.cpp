@@ -1,0 +1,42 @@
+#include "game/content/PrefabParts.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/content/GameMaterials.h"
+
+namespace game::prefab {
+
+engine::Node& AddNode(engine::Node& parent, std::string name, glm::vec3 position, glm::vec3 euler) {
+  engine::Node& node = parent.GetWorld().CreateNode(std::move(name), &parent);
+  node.SetLocalPosition(position);
+  node.SetLocalEulerAngles(euler);
+  return node;
+}
+
+engine::MeshRenderer& AddPart(engine::Node& parent, std::string name, engine::PrimitiveType type,
+                              engine::Material& material, glm::vec3 position, glm::vec3 scale, glm::vec3 euler,
+                              bool castShadows) {
+  engine::Node& node = AddNode(parent, std::move(name), position, euler);
+  node.SetLocalScale(scale);
+  auto& renderer = node.AddComponent<engine::MeshRenderer>(type, &material);
+  renderer.castShadows = castShadows;
+  return renderer;
+}
+
+engine::Material& Paint(engine::World& world, std::string_view name, glm::vec4 color) {
+  return GameMaterials::Of(world).Color(name, color);
+}
+
+engine::Material& Translucent(engine::World& world, std::string_view name, glm::vec4 color, bool lit) {
+  GameMaterials& materials = GameMaterials::Of(world);
+  const bool fresh = !materials.Has(name);
+  engine::Material& material = materials.Color(name, color);
+  if (fresh) {
+    material.surface = engine::SurfaceType::Transparent;
+    material.lit = lit;
+  }
+  return material;
+}
+
+}  // namespace game::prefab
