@@ -279,7 +279,7 @@ int RunPlay(const CommonOptions& common, RunOptions run, uint64_t seed, const st
   }
   run.headless = true;
   run.autoplay = true;
-  if (run.levels <= 0) run.levels = 3;
+  run.levels = 3;  // the demo plays a few levels; play itself takes no --levels
   if (run.maxFrames <= 0 && common.frames > 0) run.maxFrames = common.frames;
   if (run.summary.empty()) run.summary = "-";
   return RunGameHeadless(common, run, seed, executable);
