@@ -3,6 +3,7 @@
 #include "app/demo/DemoScene.h"
 #include "app/demo/EngineDemo.h"
 #include "app/preview/PrefabPreview.h"
+#include "app/preview/ScreenPreview.h"
 #include "app/run/GameRun.h"
 #include "app/tools/CheckTablesCommand.h"
 #include "engine/audio/openal/OpenAlAudioDevice.h"
@@ -339,6 +340,9 @@ int RunApp(int argc, char** argv) {
   previewCommand->add_option("prefabs", previewPrefabs, "Names of the prefabs to show");
   int previewLevelRow = 0;
   previewCommand->add_option("--level-row", previewLevelRow, "Show this level table row from the game camera instead");
+  std::string previewScreen;
+  previewCommand->add_option("--screen", previewScreen,
+                             "Show this screen as the player meets it: " + fmt::format("{}", fmt::join(PreviewScreenNames(), ", ")));
   CLI::App* checkTablesCommand =
       cli.add_subcommand("check-tables", "Check every shipped table and report each problem with file, line and cell");
 
@@ -372,7 +376,10 @@ int RunApp(int argc, char** argv) {
       return 2;
     }
     if (*previewCommand) {
+      // The screens' services hold the ads stand-ins, which must outlive the World.
+      GameServices screenServices;
       return RunScreenshot(common, executable, [&](engine::World& world, std::string& error) {
+        if (!previewScreen.empty()) return BuildScreenPreview(world, previewScreen, screenServices, error);
         if (previewLevelRow != 0) return BuildLevelPreview(world, previewLevelRow, error);
         return BuildPrefabPreview(world, previewPrefabs, error);
       });
