@@ -36,7 +36,10 @@ GUIHandlerBase* GUIManagerBase::GetHandlerBase(int index) {
 
 bool GUIManagerBase::ShowGUI(int index, const GUIParams& parameter) {
   GUIHandlerBase* handler = GetHandlerBase(index);
-  return handler != nullptr && handler->Show(parameter);
+  if (handler == nullptr || !handler->Show(parameter)) return false;
+  // One line per screen shown: a headless run's log tells which screens it went through.
+  GetWorld().GetLog().Info("GUI: show {}", handler->guiName);
+  return true;
 }
 
 bool GUIManagerBase::HideGUI(int index, const GUIParams& parameter) {
