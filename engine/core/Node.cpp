@@ -108,7 +108,19 @@ glm::vec3 Node::GetPosition() const { return glm::vec3(GetLocalToWorldMatrix()[3
 
 void Node::SetPosition(glm::vec3 value) {
   const Node* p = GetParent();
-  SetLocalPosition(p != nullptr ? glm::vec3(p->GetWorldToLocalMatrix() * glm::vec4(value, 1.0f)) : value);
+  if (p == nullptr) {
+    SetLocalPosition(value);
+    return;
+  }
+  const glm::mat4& parentToWorld = p->GetLocalToWorldMatrix();
+  // Pool holders and most anchors are never turned or scaled: undoing a pure
+  // translation is a subtraction, and lands where the full inverse would.
+  if (parentToWorld[0] == glm::vec4(1.0f, 0.0f, 0.0f, 0.0f) && parentToWorld[1] == glm::vec4(0.0f, 1.0f, 0.0f, 0.0f) &&
+      parentToWorld[2] == glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)) {
+    SetLocalPosition(value - glm::vec3(parentToWorld[3]));
+    return;
+  }
+  SetLocalPosition(glm::vec3(glm::affineInverse(parentToWorld) * glm::vec4(value, 1.0f)));
 }
 
 glm::quat Node::GetRotation() const {

@@ -8,6 +8,7 @@ bool SingletonRegistry::Register(std::type_index type, Component& instance) {
   auto it = instances.find(type);
   if (it != instances.end() && it->second != &instance && !it->second->IsDestroyed()) return false;
   instances[type] = &instance;
+  misses.erase(type);
   return true;
 }
 
@@ -23,6 +24,13 @@ void SingletonRegistry::Forget(const Component& instance) {
 Component* SingletonRegistry::Find(std::type_index type) const {
   auto it = instances.find(type);
   return it == instances.end() ? nullptr : it->second;
+}
+
+void SingletonRegistry::RememberMissing(std::type_index type, uint64_t componentsMade) { misses[type] = componentsMade; }
+
+bool SingletonRegistry::KnownMissing(std::type_index type, uint64_t componentsMade) const {
+  auto it = misses.find(type);
+  return it != misses.end() && it->second == componentsMade;
 }
 
 }  // namespace engine

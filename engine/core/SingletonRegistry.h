@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <typeindex>
 
@@ -19,8 +20,14 @@ class SingletonRegistry {
   void Forget(const Component& instance);
   Component* Find(std::type_index type) const;
 
+  // A search for the type found nothing while the World had made
+  // `componentsMade` components; until another is made, nothing can be found.
+  void RememberMissing(std::type_index type, uint64_t componentsMade);
+  bool KnownMissing(std::type_index type, uint64_t componentsMade) const;
+
  private:
   std::map<std::type_index, Component*> instances;
+  std::map<std::type_index, uint64_t> misses;
 };
 
 }  // namespace engine

@@ -231,6 +231,7 @@ Node& World::Instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rot
 void World::RegisterComponent(Component& component) {
   component.registryIndex = components.size();
   components.push_back(&component);
+  ++componentsMade;
   if (component.wantsUpdate) component.updateSlot = updaters.Add(component);
   if (component.wantsLateUpdate) component.lateUpdateSlot = lateUpdaters.Add(component);
 }

@@ -180,6 +180,7 @@ class World {
   // Every live component in creation order; destroyed entries are nulled and
   // compacted at the end of the frame.
   std::vector<Component*> components;
+  uint64_t componentsMade = 0;  // ever registered; a singleton search that missed is stale once this moves
   std::vector<Component*> pendingStart;
   std::vector<Node*> destroyQueue;
   std::vector<Component*> componentDestroyQueue;
@@ -220,8 +221,15 @@ T* World::GetSingleton() {
   if (Component* found = singletons.Find(type)) {
     if (!found->IsDestroyed()) return static_cast<T*>(found);
   }
+  // Asked for every frame by callers that cope without one: search again only
+  // once a component has been made since the last search came back empty.
+  if (singletons.KnownMissing(type, componentsMade)) return nullptr;
   T* inScene = FindObjectOfType<T>(true);
-  if (inScene != nullptr) singletons.Register(type, *inScene);
+  if (inScene != nullptr) {
+    singletons.Register(type, *inScene);
+  } else {
+    singletons.RememberMissing(type, componentsMade);
+  }
   return inScene;
 }
 

@@ -3,6 +3,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsScene.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 
 namespace engine {
@@ -60,6 +62,17 @@ int Physics::OverlapBoxNonAlloc(glm::vec3 center, glm::vec3 halfExtents, std::sp
   scene->Overlap(WorldShape::Box(center, glm::mat3_cast(glm::normalize(orientation)), glm::abs(halfExtents)),
                  layerMask, triggers, scratch);
   return CopyOut(scratch, results);
+}
+
+int Physics::SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                std::span<SweepHit> results, uint32_t layerMask, QueryTriggers triggers) {
+  const float length = glm::length(direction);
+  const float reach = std::max(0.0f, maxDistance);
+  const glm::vec3 to = length > 0.0f ? origin + direction * (reach / length) : origin;
+  scene->SweepSphere(origin, to, std::max(0.0f, radius), layerMask, triggers, sweepScratch);
+  const size_t count = std::min(sweepScratch.size(), results.size());
+  std::copy_n(sweepScratch.begin(), count, results.begin());
+  return static_cast<int>(count);
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

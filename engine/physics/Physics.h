@@ -44,6 +44,14 @@ struct PhysicsSettings {
 
 enum class QueryTriggers { Collide, Ignore };
 
+// A collider met by a moving sphere.
+struct SweepHit {
+  Collider* collider = nullptr;
+  // How far the sphere's centre had gone when it first touched; 0 when it
+  // started touching.
+  float distance = 0.0f;
+};
+
 // The physics slot of a World, on Bullet. Every World gets one unless its
 // options say otherwise; reach it with Physics::Of(world).
 //
@@ -90,6 +98,15 @@ class Physics final : public PhysicsSystem {
                          glm::quat orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f), uint32_t layerMask = kAllLayers,
                          QueryTriggers triggers = QueryTriggers::Collide);
 
+  // Colliders a sphere touches moving from `origin` along `direction` (any
+  // length) for `maxDistance`, on the layers of the mask, each once, nearest
+  // first and in registration order at equal distance. Nothing in between is
+  // skipped however far it moves. Fills at most results.size() slots and
+  // returns how many it wrote.
+  int SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                         std::span<SweepHit> results, uint32_t layerMask = kAllLayers,
+                         QueryTriggers triggers = QueryTriggers::Collide);
+
   // Layer collision matrix; every layer meets every layer until told otherwise.
   // The matrix is symmetric.
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
@@ -110,6 +127,7 @@ class Physics final : public PhysicsSystem {
  private:
   std::unique_ptr<PhysicsScene> scene;
   std::vector<Collider*> scratch;  // the non-allocating queries' hits
+  std::vector<SweepHit> sweepScratch;
 };
 
 }  // namespace engine

@@ -1382,6 +1382,34 @@ void PhysicsScene::Overlap(const WorldShape& shape, uint32_t layerMask, QueryTri
   for (ColliderProxy* proxy : queryHits) out.push_back(proxy->collider);
 }
 
+void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint32_t layerMask, QueryTriggers triggers,
+                               std::vector<SweepHit>& out) {
+  SyncPending();
+  out.clear();
+  sweepHits.clear();
+  if ((layerMask & (grids[0].PresentLayers() | grids[1].PresentLayers() | grids[2].PresentLayers())) == 0) return;
+  const Aabb bounds = WorldShape::Capsule(from, to, radius).Bounds();
+  const uint32_t current = ++stamp;
+  for (const SpatialHash& grid : grids) {
+    grid.Query(bounds, layerMask, [&](uint32_t slot) {
+      if (stamps[slot] == current) return;
+      stamps[slot] = current;
+      ColliderProxy& proxy = *colliderSlots[slot];
+      if (proxy.collider == nullptr) return;
+      if (triggers == QueryTriggers::Ignore && proxy.trigger) return;
+      if (!bounds.Overlaps(proxy.bounds)) return;
+      const float fraction = SphereSweepEntry(proxy.World(), from, to, radius);
+      if (fraction >= 0.0f) sweepHits.push_back({fraction, &proxy});
+    });
+  }
+  std::sort(sweepHits.begin(), sweepHits.end(), [](const SweepCandidate& a, const SweepCandidate& b) {
+    return a.fraction != b.fraction ? a.fraction < b.fraction : a.proxy->pid < b.proxy->pid;
+  });
+  const float length = glm::length(to - from);
+  out.reserve(sweepHits.size());
+  for (const SweepCandidate& hit : sweepHits) out.push_back({hit.proxy->collider, hit.fraction * length});
+}
+
 void PhysicsScene::SetLayerCollisionMask(int layer, uint32_t mask) {
   if (layer < 0 || layer >= Layers::kCount) return;
   layerMatrix[size_t(layer)] = mask;
@@ -1740,12 +1768,22 @@ void PhysicsScene::Dispatch() {
   if (events.empty()) return;
   // A stable order: by the contact identities of the pair, which follow the
   // order colliders entered the physics world.
-  std::sort(events.begin(), events.end(), [](const ContactEvent& a, const ContactEvent& b) {
-    return a.key != b.key ? a.key < b.key : a.collision < b.collision;
+  // Sorted as small keys: a crowd makes thousands of entries a step, and
+  // moving whole events around costs more than the sort itself. A pair has at
+  // most one trigger and one collision entry, so the order is total.
+  eventOrder.clear();
+  eventOrder.reserve(events.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    eventOrder.push_back({events[i].key, static_cast<uint32_t>(i), events[i].collision});
+  }
+  std::sort(eventOrder.begin(), eventOrder.end(), [](const EventOrder& a, const EventOrder& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.collision != b.collision) return a.collision < b.collision;
+    return a.index < b.index;
   });
   dispatching = true;
-  for (size_t i = 0; i < events.size(); ++i) {
-    const ContactEvent& event = events[i];
+  for (const EventOrder& order : eventOrder) {
+    const ContactEvent& event = events[order.index];
     // A collider that left the physics world in an earlier callback (disabled,
     // deactivated, despawned) has no more contacts this step. Within one entry
     // the second side still hears about the first, whatever the first did.

@@ -189,6 +189,10 @@ class PhysicsScene {
   void ForgetNode(Node& node);
   // Colliders overlapping the shape, in registration order.
   void Overlap(const WorldShape& shape, uint32_t layerMask, QueryTriggers triggers, std::vector<Collider*>& out);
+  // Colliders a sphere touches on its way from `from` to `to`, nearest first
+  // (then in registration order), with the fraction of the way at first touch.
+  void SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint32_t layerMask, QueryTriggers triggers,
+                   std::vector<SweepHit>& out);
 
   void SetLayerCollisionMask(int layer, uint32_t mask);
   uint32_t LayerCollisionMask(int layer) const;
@@ -327,9 +331,20 @@ class PhysicsScene {
   PairTable touchPairs;
   uint32_t contactStep = 1;
   std::vector<ContactEvent> events;
+  struct EventOrder {
+    uint64_t key = 0;
+    uint32_t index = 0;
+    bool collision = false;
+  };
+  std::vector<EventOrder> eventOrder;  // the dispatch order of `events`
   bool dispatching = false;
   const BodyProxy* writingBody = nullptr;  // its node moves are our own write-back
   std::vector<ColliderProxy*> queryHits;
+  struct SweepCandidate {
+    float fraction = 0.0f;
+    ColliderProxy* proxy = nullptr;
+  };
+  std::vector<SweepCandidate> sweepHits;
 
   // Bullet, made when the first solid object arrives.
   std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;

@@ -211,6 +211,53 @@ float SegmentSegmentDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 q0, gl
   return glm::dot(diff, diff);
 }
 
+namespace {
+
+// Distance from a sphere at `p` to the shape's surface; 0 or less when they meet.
+float SphereGap(const WorldShape& shape, glm::vec3 p, float radius) {
+  if (shape.kind == WorldShape::Kind::Round) {
+    return std::sqrt(SegmentSegmentDistanceSquared(p, p, shape.a, shape.b)) - (radius + shape.radius);
+  }
+  const glm::vec3 local = glm::transpose(shape.axes) * (p - shape.center);
+  return std::sqrt(PointBoxDistanceSquared(local, shape.halfExtents)) - radius;
+}
+
+}  // namespace
+
+float SphereSweepEntry(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius) {
+  const glm::vec3 way = to - from;
+  auto gap = [&](float t) { return SphereGap(shape, from + t * way, radius); };
+  if (gap(0.0f) <= 0.0f) return 0.0f;
+  // The gap is a convex function of t (distance to a convex set along a
+  // line): its minimum first, then the first crossing before it.
+  float lo = 0.0f;
+  float hi = 1.0f;
+  for (int i = 0; i < 40 && hi - lo > 1e-6f; ++i) {
+    const float m1 = lo + (hi - lo) / 3.0f;
+    const float m2 = hi - (hi - lo) / 3.0f;
+    if (gap(m1) <= gap(m2)) {
+      hi = m2;
+    } else {
+      lo = m1;
+    }
+  }
+  float nearest = 0.5f * (lo + hi);
+  if (gap(1.0f) < gap(nearest)) nearest = 1.0f;
+  // A grazing touch within the search's own precision still counts.
+  if (gap(nearest) > 1e-5f) return -1.0f;
+  float outside = 0.0f;
+  float inside = nearest;
+  for (int i = 0; i < 32 && inside - outside > 1e-6f; ++i) {
+    const float mid = 0.5f * (outside + inside);
+    if (gap(mid) <= 0.0f) {
+      inside = mid;
+    } else {
+      outside = mid;
+    }
+  }
+  return inside;
+}
+
 float SegmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 halfExtents) {
   return SegmentBoxDistanceSquaredImpl(p0, p1 - p0, halfExtents);
 }

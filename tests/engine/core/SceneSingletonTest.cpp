@@ -60,3 +60,26 @@ TEST_F(SceneSingletonTest, DestroyedInstanceMakesRoomAndWorldsAreSeparate) {
 }
 
 }  // namespace
+
+namespace {
+
+class Plain : public engine::Component {};
+
+TEST_F(SceneSingletonTest, AnEmptyLookupIsRememberedOnlyUntilTheNextComponentIsMade) {
+  // Asked for every frame before it exists, then made (inactive, on a child):
+  // the next lookup must find it.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(world->GetSingleton<Plain>(), nullptr);
+  engine::Node& parent = world->CreateNode("parent");
+  EXPECT_EQ(world->GetSingleton<Plain>(), nullptr) << "a node without the component changes nothing";
+  engine::Node& child = world->CreateNode("child", &parent);
+  child.SetActive(false);
+  Plain& plain = child.AddComponent<Plain>();
+  EXPECT_EQ(world->GetSingleton<Plain>(), &plain);
+  world->Destroy(child);
+  world->Step();
+  EXPECT_EQ(world->GetSingleton<Plain>(), nullptr);
+  Plain& again = world->CreateNode("again").AddComponent<Plain>();
+  EXPECT_EQ(world->GetSingleton<Plain>(), &again);
+}
+
+}  // namespace
