@@ -8,6 +8,7 @@
 #include "game/content/GameScene.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
+#include "game/units/BulletSystem.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <benchmark/benchmark.h>
@@ -90,8 +91,10 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
     scene.world.Step();
   }
   // The split comes from further frames with the profiler on, so its own
-  // clock reads (one per bullet) stay out of the timed frames; it is given
-  // as shares of a profiled frame in milliseconds of that frame.
+  // clock reads stay out of the timed frames; it is given as shares of a
+  // profiled frame in milliseconds of that frame. "bullets" is the bullet
+  // pass; the transform changes it hands the physics before it starts (work
+  // the next step would do otherwise) count under "rest".
   engine::FrameProfiler& profiler = scene.world.GetProfiler();
   profiler.SetEnabled(true);
   profiler.Reset();
@@ -111,6 +114,9 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
   state.counters["rest_ms"] = total - physics - units - bullets;
   state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
   state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
+  if (auto* flight = game::BulletSystem::Instance(scene.world)) {
+    state.counters["bullets_in_flight"] = static_cast<double>(flight->LiveCount());
+  }
 }
 // A few hundred frames: the crowd must not reach the finish while measured.
 BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);

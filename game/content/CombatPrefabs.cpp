@@ -211,17 +211,17 @@ void BuildEnemySoldier(Node& root) {
 
 enum class BulletLook { Pistol, Rifle, Shotgun, RPG, Crossbow, Shuriken, Grenade, Hatchet, Trap };
 
+// No collider and no body: the bullet pass sweeps each step as a sphere of
+// `radius` against what the "Bullet" layer meets, so moving a bullet costs the
+// physics nothing.
 template <class Kind>
 Kind& AddBulletBody(Node& root, float radius) {
   engine::World& world = root.GetWorld();
   root.SetTag("Bullet");
   root.SetLayer(world.GetLayers().NameToLayer("Bullet"));
-  auto& body = root.AddComponent<engine::Rigidbody>();
-  body.SetKinematic(true);
-  body.SetUseGravity(false);
-  auto& collider = root.AddComponent<engine::SphereCollider>(radius);
-  collider.SetTrigger(true);
-  return root.AddComponent<Kind>();
+  auto& bullet = root.AddComponent<Kind>();
+  bullet.hitRadius = radius;
+  return bullet;
 }
 
 void BuildBullet(Node& root, BulletLook look) {

@@ -14,6 +14,9 @@
 #include "game/content/PrefabParts.h"
 #include "game/content/GameScene.h"
 #include "game/content/UnitPrefabs.h"
+#include "game/effects/QB_AutoDestroy.h"
+#include "game/effects/QB_EffectController.h"
+#include "game/effects/SelfReturnToPool.h"
 #include "game/level/EndGameTrigger.h"
 #include "game/level/QB_CurzePoint.h"
 #include "game/level/QB_ForkRoadController.h"
@@ -449,28 +452,6 @@ void BuildStep(Node& root) {
 
 // ---------------------------------------------------------------- effects
 
-// Sends a pooled effect back to its pool when its time is up (destroys one
-// that no pool owns).
-class EffectLifetime : public engine::Component {
- public:
-  explicit EffectLifetime(float seconds) : seconds(seconds) {}
-
- protected:
-  void OnEnable() override { StartRoutine(Expire()); }
-
- private:
-  engine::Routine Expire() {
-    co_await engine::WaitSeconds{seconds};
-    engine::World& world = GetWorld();
-    if (world.GetPools().IsSpawned(GetNode())) {
-      world.GetPools().Despawn(GetNode());
-    } else {
-      world.Destroy(GetNode());
-    }
-  }
-  float seconds;
-};
-
 engine::ParticleSystem& AddBurst(Node& node, engine::ParticleSettings settings) {
   settings.looping = false;
   settings.playOnAwake = true;
@@ -493,15 +474,20 @@ void BuildEffectHit(Node& root) {
   sparks.blend = engine::ParticleBlend::Additive;
   sparks.gravity = 0.5f;
   sparks.maxParticles = 16;
-  AddBurst(root, std::move(sparks));
-  root.AddComponent<EffectLifetime>(0.6f);
+  // The dying soldier plays it and sets its time; spawned any other way it
+  // still goes back once the sparks are out.
+  auto& controller = root.AddComponent<QB_EffectController>();
+  controller.effect = &AddBurst(root, std::move(sparks));
+  controller.autoDestroy = &root.AddComponent<QB_AutoDestroy>();
+  root.AddComponent<SelfReturnToPool>(ObjectType::Particle, 0.0f);
 }
 
 void BuildFloorInk(Node& root) {
   engine::ParticleSettings ink;
   ink.duration = 0.1f;
   ink.bursts = {{0.0f, 1, 1, 0.01f}};
-  ink.startLifetime = {2.5f};
+  // Faded out by the time the area bullet's one second is up.
+  ink.startLifetime = {1.0f};
   ink.startSpeed = {0.0f};
   ink.startSize = {0.9f, 1.3f};
   ink.startRotation = {0.0f, 360.0f};
@@ -512,8 +498,12 @@ void BuildFloorInk(Node& root) {
   ink.renderMode = engine::ParticleRenderMode::Horizontal;
   ink.maxParticles = 1;
   root.SetLocalPosition({0.0f, 0.02f, 0.0f});
-  AddBurst(root, std::move(ink));
-  root.AddComponent<EffectLifetime>(2.6f);
+  // The area bullet plays it and sets its time; spawned any other way it
+  // still goes back once the splash has faded.
+  auto& controller = root.AddComponent<QB_EffectController>();
+  controller.effect = &AddBurst(root, std::move(ink));
+  controller.autoDestroy = &root.AddComponent<QB_AutoDestroy>();
+  root.AddComponent<SelfReturnToPool>(ObjectType::Particle, 0.0f);
 }
 
 void BuildBombExplosion(Node& root) {
@@ -545,7 +535,8 @@ void BuildBombExplosion(Node& root) {
   puff.shape = engine::ParticleShape::Hemisphere;
   puff.maxParticles = 12;
   AddBurst(smoke, std::move(puff));
-  root.AddComponent<EffectLifetime>(1.6f);
+  // Nobody times the explosion: it goes back once the smoke has cleared.
+  root.AddComponent<SelfReturnToPool>(ObjectType::Particle, 0.0f);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/tween/TweenManager.h"
 #include "game/core/QB_GameConstants.h"
+#include "game/effects/QB_EffectController.h"
 #include "game/units/BulletKinds.h"
+#include "game/units/BulletSystem.h"
 #include "game/units/QB_EnemyController.h"
+
+#include <glm/geometric.hpp>
 
 #include <array>
 #include <span>
@@ -19,7 +22,19 @@ namespace game {
 
 void BulletController::Awake() {
   enemyLayerMask = engine::Layers::MaskOf(GetWorld().GetLayers().NameToLayer("Enemy"));
-  bulletsSection = GetWorld().GetProfiler().Section("bullets");
+}
+
+void BulletController::OnEnable() {
+  // Parked while in flight and taken out again without a new launch: flies on.
+  if (canFly) BulletSystem::Of(GetWorld()).Add(*this);
+}
+
+void BulletController::OnDisable() {
+  if (flight != nullptr) flight->Remove(*this);
+}
+
+void BulletController::OnDestroy() {
+  if (flight != nullptr) flight->Remove(*this);
 }
 
 void BulletController::InitBullet(float damage, float speed) {
@@ -32,6 +47,7 @@ void BulletController::FlyWithDirection(engine::Vector3 direction) {
   flyDirection = direction;
   GetNode().SetRotation(engine::LookRotation(direction, engine::kUp));
   canFly = true;
+  if (GetNode().IsActiveInHierarchy()) BulletSystem::Of(GetWorld()).Add(*this);
 }
 
 void BulletController::Move(engine::Vector3 dir) {
@@ -41,67 +57,65 @@ void BulletController::Move(engine::Vector3 dir) {
 void BulletController::ManualReset() {
   flyTime = kLifeTime;
   canFly = false;
+  if (flight != nullptr) flight->Remove(*this);
   if (trail != nullptr) trail->Clear();
   GetWorld().GetPools().Despawn(GetNode());
 }
 
-void BulletController::Update() {
+void BulletController::UpdateFlight(float deltaTime) {
   if (!canFly) return;
-  engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), bulletsSection);
-  flyTime -= GetWorld().GetTime().deltaTime;
+  flyTime -= deltaTime;
   if (flyTime <= 0.0f) {
     ManualReset();
     return;
   }
-  Move(flyDirection);
+  // Move(flyDirection), with both ends of the step kept for the sweep.
+  engine::Node& node = GetNode();
+  const engine::Vector3 from = node.GetPosition();
+  const engine::Vector3 to = from + flyDirection * moveSpeed * deltaTime;
+  node.SetPosition(to);
+  SweepStep(from, to);
 }
 
-void BulletController::OnTriggerEnter(engine::Collider& other) {
-  // One hit per launch: a bullet back in its pool, or never launched, hits nothing.
-  if (!canFly) return;
-  engine::Node& hitObject = other.GetNode();
-  if (!hitObject.CompareTag("Enemy")) return;
-  auto* enemy = hitObject.GetComponent<QB_EnemyController>();
-  if (enemy == nullptr) return;
-  OnHitEnemy(hitObject, *enemy);
+void BulletController::SweepStep(engine::Vector3 from, engine::Vector3 to) {
+  engine::Physics& physics = engine::Physics::Of(GetWorld());
+  // What a trigger body on the bullet's layer would meet.
+  const uint32_t mask = physics.GetLayerCollisionMask(GetNode().GetLayer());
+  if (mask == 0) return;
+  std::array<engine::SweepHit, kMaxSweepHits> hits{};
+  const engine::Vector3 way = to - from;
+  const int count = physics.SphereCastNonAlloc(from, hitRadius, way, glm::length(way), std::span(hits), mask);
+  for (int i = 0; i < count; ++i) {
+    engine::Collider* other = hits[static_cast<size_t>(i)].collider;
+    if (other != nullptr && TryHit(*other)) return;
+  }
 }
+
+bool BulletController::TryHit(engine::Collider& other) {
+  // One hit per launch: a bullet back in its pool, or never launched, hits nothing.
+  if (!canFly) return false;
+  engine::Node& hitObject = other.GetNode();
+  if (!hitObject.CompareTag("Enemy")) return false;
+  auto* enemy = hitObject.GetComponent<QB_EnemyController>();
+  if (enemy == nullptr) return false;
+  OnHitEnemy(hitObject, *enemy);
+  return true;
+}
+
+void BulletController::OnTriggerEnter(engine::Collider& other) { TryHit(other); }
 
 void BulletController::OnHitEnemy(engine::Node& /*hitObject*/, QB_EnemyController& enemy) {
   enemy.TakeDamage(Damage());
   ManualReset();
 }
 
-void BulletHatchet::Update() {
-  BulletController::Update();
+void BulletHatchet::UpdateFlight(float deltaTime) {
+  BulletController::UpdateFlight(deltaTime);
   if (root == nullptr || !canFly) return;
-  const float degrees = kSpinDegreesPerSecond * GetWorld().GetTime().deltaTime;
+  const float degrees = kSpinDegreesPerSecond * deltaTime;
   // About the world up axis through the model's own position.
   root->SetRotation(engine::AngleAxis(degrees, engine::kUp) * root->GetRotation());
 }
-
-namespace {
-
-// Plays a pooled effect from the start and returns it to its pool after
-// `seconds` of game time. The timer targets the node, so it dies with it.
-void PlayPooledEffect(engine::Node& effect, float seconds) {
-  if (auto* particles = effect.GetComponent<engine::ParticleSystem>()) {
-    particles->Stop(true, true);
-    particles->Play();
-  }
-  engine::World& world = effect.GetWorld();
-  engine::Node* node = &effect;
-  world.GetTweens()
-      .NewSequence()
-      .AppendInterval(seconds)
-      .AppendCallback([node] {
-        engine::World& owner = node->GetWorld();
-        owner.GetPools().Despawn(*node);
-      })
-      .SetTarget(node)
-      .SetUpdate(false);
-}
-
-}  // namespace
 
 void BulletAOEController::OnHitEnemy(engine::Node& hitObject, QB_EnemyController& /*enemy*/) {
   engine::World& world = GetWorld();
@@ -119,7 +133,7 @@ void BulletAOEController::OnHitEnemy(engine::Node& hitObject, QB_EnemyController
                                                  engine::kIdentityRotation)) {
     const float z = ink->GetLocalEulerAngles().z;
     ink->SetLocalEulerAngles(engine::Vector3(90.0f, static_cast<float>(world.GetRandom().Range(0, 180)), z));
-    PlayPooledEffect(*ink, kInkLifeTime);
+    QB_EffectController::Of(*ink).Play(kInkLifeTime);
   }
   ManualReset();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/FrameProfiler.h"
 #include "engine/math/MathTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -15,14 +15,20 @@ class Renderer;
 
 namespace game {
 
+class BulletSystem;
 class QB_EnemyController;
 
 // A pooled bullet: flies straight at a constant speed once launched, acts on
-// the first trigger contact with an object tagged "Enemy" and goes back to
-// its pool after a hit or when its lifetime runs out.
+// the first object tagged "Enemy" it touches and goes back to its pool after
+// a hit or when its lifetime runs out. The World's BulletSystem flies it: each
+// frame's step is swept as a sphere of hitRadius against what the bullet's
+// layer meets, nearest first, so it needs no physics body. A trigger contact
+// (a bullet template that keeps a collider) follows the same rule.
 class BulletController : public engine::Component {
  public:
   static constexpr float kLifeTime = 5.0f;
+  // Sweep queries look at this many colliders along one step, nearest first.
+  static constexpr int kMaxSweepHits = 32;
 
   engine::Renderer* bullet = nullptr;        // the bullet's look
   engine::ParticleSystem* trail = nullptr;  // optional; cleared on return
@@ -31,6 +37,7 @@ class BulletController : public engine::Component {
   bool canFly = false;
   engine::Vector3 flyDirection{0.0f, 0.0f, 0.0f};
   float flyTime = kLifeTime;
+  float hitRadius = 0.3f;  // the bullet's size as far as hits go
 
   // Arms the bullet: damage per hit and speed in units per second.
   void InitBullet(float damage, float speed);
@@ -43,21 +50,35 @@ class BulletController : public engine::Component {
 
   float Damage() const { return _damage; }
 
+  // One frame of flight: lifetime, move, then the first qualifying object
+  // along the step. The BulletSystem calls it for every bullet in flight.
+  virtual void UpdateFlight(float deltaTime);
+  // The hit rule for one touched collider: true when the bullet acted on it
+  // (and went back to its pool); anything else lets it fly on.
+  bool TryHit(engine::Collider& other);
+
   void OnTriggerEnter(engine::Collider& other) override;
 
  protected:
-  void Update() override;
   // A launched bullet touched an object tagged "Enemy" that carries an enemy
   // soldier. The normal kinds damage it and go back to the pool.
   virtual void OnHitEnemy(engine::Node& hitObject, QB_EnemyController& enemy);
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
   float _damage = 1.0f;
 
  private:
+  friend class BulletSystem;
+
+  void SweepStep(engine::Vector3 from, engine::Vector3 to);
+
   uint32_t enemyLayerMask = 0;
-  engine::FrameProfiler::SectionId bulletsSection = 0;
+  BulletSystem* flight = nullptr;  // the pass flying it, while launched and active
+  size_t flightSlot = static_cast<size_t>(-1);
 };
 
 }  // namespace game

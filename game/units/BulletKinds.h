@@ -22,8 +22,7 @@ class BulletHatchet : public BulletController {
 
   engine::Node* root = nullptr;  // the spinning model
 
- protected:
-  void Update() override;
+  void UpdateFlight(float deltaTime) override;
 };
 
 // Damages every enemy within kRadius of the one it hits and leaves an ink

@@ -11,6 +11,7 @@
 #include "engine/render/ShaderProperty.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/QB_Manager.h"
+#include "game/effects/QB_EffectController.h"
 #include "game/units/GunBase.h"
 #include "game/units/GunFactory.h"
 #include "game/units/QB_EnemyController.h"
@@ -21,25 +22,11 @@ namespace {
 
 constexpr std::string_view kEffectHitPool = "EffectHit";
 
-// The death spark: restarted from its first particle and handed back to its
-// pool after `lifetime` seconds of game time.
+// The death spark, handed back to its pool after `lifetime` seconds of game
+// time. Scenes without the pool (small tests) simply show none.
 void PlayHitEffect(engine::World& world, engine::Vector3 position, float lifetime) {
-  engine::PoolManager& pools = world.GetPools();
-  if (!pools.HasPool(kEffectHitPool)) return;
-  engine::Node* effect = pools.Spawn(kEffectHitPool, position, engine::kIdentityRotation);
-  if (effect == nullptr) return;
-  if (auto* particles = effect->GetComponent<engine::ParticleSystem>()) {
-    particles->Stop(true, true);
-    particles->Play();
-  }
-  // The pool only compares the address, so a node destroyed meanwhile is
-  // simply not found.
-  world.GetTweens().DelayedCall(
-      lifetime,
-      [&pools, effect] {
-        if (pools.IsSpawned(*effect)) pools.Despawn(*effect);
-      },
-      false);
+  if (!world.GetPools().HasPool(kEffectHitPool)) return;
+  QB_EffectController::PlayFromPool(world, kEffectHitPool, position, engine::kIdentityRotation, lifetime);
 }
 
 }  // namespace

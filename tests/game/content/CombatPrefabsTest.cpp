@@ -81,7 +81,7 @@ TEST_F(CombatPrefabsTest, TheEnemySoldierIsARedTriggerOnTheEnemyLayerWithItsPart
   }
 }
 
-TEST_F(CombatPrefabsTest, EveryBulletRecordHasAKinematicTriggerOfTheRightKind) {
+TEST_F(CombatPrefabsTest, EveryBulletRecordHasABulletOfTheRightKindWithoutAPhysicsBody) {
   struct Case {
     const char* prefab;
     bool (*isKind)(const game::BulletController&);
@@ -111,12 +111,11 @@ TEST_F(CombatPrefabsTest, EveryBulletRecordHasAKinematicTriggerOfTheRightKind) {
     EXPECT_TRUE(c.isKind(*bullet)) << c.prefab;
     EXPECT_NE(bullet->bullet, nullptr) << c.prefab;
     EXPECT_EQ(root.GetLayer(), world->GetLayers().NameToLayer("Bullet")) << c.prefab;
-    auto* body = root.GetComponent<engine::Rigidbody>();
-    ASSERT_NE(body, nullptr) << c.prefab;
-    EXPECT_TRUE(body->IsKinematic()) << c.prefab;
-    auto* collider = root.GetComponent<engine::SphereCollider>();
-    ASSERT_NE(collider, nullptr) << c.prefab;
-    EXPECT_TRUE(collider->IsTrigger()) << c.prefab;
+    // The bullet pass sweeps it as a sphere; a body of its own would only
+    // make the physics move it a second time.
+    EXPECT_GT(bullet->hitRadius, 0.0f) << c.prefab;
+    EXPECT_EQ(root.GetComponent<engine::Rigidbody>(), nullptr) << c.prefab;
+    EXPECT_EQ(root.GetComponent<engine::Collider>(), nullptr) << c.prefab;
     covered.insert(c.prefab);
   }
   for (const game::BulletConfig& record : game::MakeBulletConfigs().records) {

@@ -23,11 +23,12 @@ class BulletTest : public combattest::CombatFixture {
   }
 
   // A bullet from `pool` at `from`, launched along `direction`.
-  game::BulletController& Launch(const char* pool, Vector3 from, Vector3 direction, float damage = 2.0f) {
+  game::BulletController& Launch(const char* pool, Vector3 from, Vector3 direction, float damage = 2.0f,
+                                 float speed = 50.0f) {
     engine::Node* node = world->GetPools().Spawn(pool, from, engine::kIdentityRotation);
     EXPECT_NE(node, nullptr);
     auto* bullet = node->GetComponent<game::BulletController>();
-    bullet->InitBullet(damage, 50.0f);
+    bullet->InitBullet(damage, speed);
     bullet->FlyWithDirection(direction);
     return *bullet;
   }
@@ -82,6 +83,54 @@ TEST_F(BulletTest, TheFirstEnemyTouchedTakesTheDamageAndTheBulletGoesBack) {
   EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
 }
 
+struct SpeedCase {
+  const char* name;
+  float speed;  // units per second; a frame is 1/60 s
+};
+
+class BulletSpeedTest : public BulletTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+// Two enemies 0.7 apart on the line of fire: at any speed the nearer one takes
+// the single hit, even when one frame's step covers both of them.
+TEST_P(BulletSpeedTest, HitsOnlyTheNearestEnemyOnceWithoutPassingThroughIt) {
+  game::QB_EnemyController& first = Enemy({0.0f, 0.0f, 30.0f});
+  game::QB_EnemyController& second = Enemy({0.0f, 0.0f, 30.7f});
+  game::BulletController& bullet =
+      Launch("BulletRifle", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 3.0f, GetParam().speed);
+  Simulate(1.0f);
+  EXPECT_FLOAT_EQ(first.hp, 7.0f);
+  EXPECT_FLOAT_EQ(second.hp, 10.0f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
+  EXPECT_FALSE(bullet.canFly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, BulletSpeedTest,
+                         ::testing::Values(SpeedCase{"GunSpeed", 50.0f}, SpeedCase{"HalfAUnitPerFrame", 30.0f},
+                                           SpeedCase{"TenUnitsPerFrame", 600.0f},
+                                           SpeedCase{"FiftyUnitsPerFrame", 3000.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BulletTest, ABulletHitsAnEnemyItWasLaunchedInside) {
+  game::QB_EnemyController& enemy = Enemy({0.0f, 0.0f, 0.2f});
+  game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  Steps(1);
+  EXPECT_FLOAT_EQ(enemy.hp, 8.0f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
+}
+
+TEST_F(BulletTest, ManyBulletsInOneFrameEachHitOnceAndComeBackForReuse) {
+  game::QB_EnemyController& enemy = Enemy({0.0f, 0.0f, 6.0f}, 1000.0f);
+  for (int volley = 0; volley < 3; ++volley) {
+    for (int i = 0; i < 20; ++i) Launch("BulletPistol", {0.02f * float(i), 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    EXPECT_EQ(Spawned("BulletPistol"), 20u);
+    Simulate(0.2f);
+    EXPECT_EQ(Spawned("BulletPistol"), 0u);
+    EXPECT_FLOAT_EQ(enemy.hp, 1000.0f - 20.0f * float(volley + 1));
+  }
+  EXPECT_EQ(world->GetPools().CountSpawned("BulletPistol") + world->GetPools().CountIdle("BulletPistol"), 20u)
+      << "later volleys reuse the first volley's bullets";
+}
+
 TEST_F(BulletTest, TriggersThatAreNoEnemySoldierDoNotStopABullet) {
   Obstacle("Gate", {0.0f, 1.0f, 4.0f});
   Obstacle("Enemy", {0.0f, 1.0f, 7.0f});  // tagged, but carries no enemy soldier
@@ -121,6 +170,8 @@ TEST_F(BulletTest, AnAreaBulletDamagesEveryEnemyWithinTwoUnitsOnceAndInksTheFloo
   game::QB_EnemyController& near = Enemy({1.0f, 0.0f, 10.0f});
   game::QB_EnemyController& edge = Enemy({-1.6f, 0.0f, 10.5f});
   game::QB_EnemyController& far = Enemy({2.5f, 0.0f, 10.0f});
+  game::QB_EnemyController& offLayer = Enemy({0.5f, 0.0f, 11.0f});
+  offLayer.GetNode().SetLayer(world->GetLayers().NameToLayer("Default"));
   game::BulletController& rocket = Launch("BulletRPG", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 3.0f);
   ASSERT_NE(dynamic_cast<game::BulletAOEController*>(&rocket), nullptr);
   Simulate(0.5f);
@@ -128,6 +179,7 @@ TEST_F(BulletTest, AnAreaBulletDamagesEveryEnemyWithinTwoUnitsOnceAndInksTheFloo
   EXPECT_FLOAT_EQ(near.hp, 7.0f);
   EXPECT_FLOAT_EQ(edge.hp, 7.0f);
   EXPECT_FLOAT_EQ(far.hp, 10.0f);
+  EXPECT_FLOAT_EQ(offLayer.hp, 10.0f) << "only the enemy layer takes the blast";
   EXPECT_FALSE(world->GetPools().IsSpawned(rocket.GetNode()));
 
   ASSERT_EQ(Spawned("FloorInk"), 1u);
