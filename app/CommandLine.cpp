@@ -196,7 +196,7 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
     world.GetInput().SetScreenSize(1080, 1920);
   }
   int finished = 0;
-  InstallGame(world, run, /*windowed=*/false, services, summary.Stream(), finished);
+  InstallGameBehindLoadingScreen(world, run, /*windowed=*/false, services, summary.Stream(), finished);
   const int64_t limit = run.maxFrames > 0 ? run.maxFrames : DefaultFrameLimit(run);
   const auto started = std::chrono::steady_clock::now();
   const int64_t frames = engine::FrameDriver::RunHeadless(
@@ -246,7 +246,7 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   // Sound card when there is one; the silent device (with a warning) when not.
   world.SetAudio(engine::CreateOpenAlAudioDevice(world.GetLog()));
   int finished = 0;
-  InstallGame(world, run, /*windowed=*/!run.autoplay, services, summary.Stream(), finished);
+  InstallGameBehindLoadingScreen(world, run, /*windowed=*/!run.autoplay, services, summary.Stream(), finished);
   world.GetLog().Info("March Fire: tap to play, drag to steer, Escape to quit");
 
   engine::WindowedLoopHooks hooks = window.LoopHooks(world.GetInput());

@@ -9,12 +9,15 @@
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
 #include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/LoadingController.h"
 #include "game/ui/screens/RewardedGuard.h"
 #include "game/ui/screens/UIEndGame.h"
 
 #include <fmt/format.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <utility>
 
 namespace app {
@@ -69,7 +72,17 @@ const std::vector<ScreenStage>& Stages() {
          Show(world, GUI::GUI_UISettingHandler, GUI::GUIParams{false, std::function<void()>()});
        }},
       {"UIDialog", [](engine::World& world) { game::ShowNotice(world, game::kNoAdsMessage); }},
-      {"UIInventory", [](engine::World& world) { Show(world, GUI::GUI_UIInventoryHandler); }},
+      {"UIInventory",
+       [](engine::World& world) {
+         // One weapon earned and equipped, one ready to unlock by an ad.
+         if (game::GSystem* system = game::GSystem::Instance(world); system != nullptr && system->userData) {
+           game::UserData& record = *system->userData;
+           record.unlockedItem = {"G01"};
+           record.doneProgressionItem = {"G01", "G06"};
+           record.currentGunID = "G01";
+         }
+         Show(world, GUI::GUI_UIInventoryHandler);
+       }},
       {"UIProgressionComplete",
        [](engine::World& world) {
          Show(world, GUI::GUI_UIProgressionCompleteHandler, GUI::GUIParams{FirstProgressionWeapon(world)});
@@ -77,6 +90,16 @@ const std::vector<ScreenStage>& Stages() {
       {"UIRating", [](engine::World& world) { Show(world, GUI::GUI_UIRatingHandler); }},
       {"UIBonusLevel", [](engine::World& world) { Show(world, GUI::GUI_UIBonusLevelHandler); }},
       {"UIGenericOverlay", [](engine::World& world) { Show(world, GUI::GUI_UIGenericOverlayHandler); }},
+      {"LoadingScreen",
+       [](engine::World& world) {
+         // A slow load of empty steps, caught about a third of the way.
+         engine::Node& loading = world.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
+         auto* controller = loading.GetComponent<game::LoadingController>();
+         controller->delayLoadingScene = 0.0f;
+         controller->startLoad = [](const std::string&) {
+           return std::make_unique<game::StepwiseSceneLoad>(std::vector<std::function<void()>>(60, [] {}));
+         };
+       }},
   };
   return stages;
 }

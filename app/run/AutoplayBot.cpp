@@ -5,12 +5,17 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_LevelController.h"
 #include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/UIBonusLevel.h"
+#include "game/ui/screens/UIDialog.h"
 #include "game/ui/screens/UIEndGame.h"
 #include "game/ui/screens/UIMainMenu.h"
+#include "game/ui/screens/UIProgressionComplete.h"
+#include "game/ui/screens/UIRating.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_GunItem.h"
@@ -53,6 +58,8 @@ void AutoplayBot::Update() {
     return;
   }
   ReleaseDrag();
+  // A popup over the menu or the end screen is answered first, as a person would.
+  if (OnPopup()) return;
   if (state == game::QB_GameConstants::MAINMENU) {
     OnMenu();
   } else if (state == game::QB_GameConstants::ENDING) {
@@ -81,6 +88,33 @@ void AutoplayBot::OnEndScreen() {
   }
 }
 
+bool AutoplayBot::OnPopup() {
+  QB_GUIManager* gui = QB_GUIManager::Instance(GetWorld());
+  if (gui == nullptr) return false;
+  // The notice: OK.
+  if (ShownAndActive(gui, DUroreduvi::GUI::GUI_UIDialogHandler)) {
+    if (auto* dialog = gui->GetGUI<game::UIDialog>(DUroreduvi::GUI::GUI_UIDialogHandler)) PressButton(dialog->okBtn);
+    return true;
+  }
+  // A filled weapon bar: the bot watches no ads, so it declines once the
+  // button has grown in.
+  if (ShownAndActive(gui, DUroreduvi::GUI::GUI_UIProgressionCompleteHandler)) {
+    if (auto* offer = gui->GetGUI<game::UIProgressionComplete>(DUroreduvi::GUI::GUI_UIProgressionCompleteHandler)) {
+      PressButton(offer->noThanksBtn);
+    }
+    return true;
+  }
+  if (ShownAndActive(gui, DUroreduvi::GUI::GUI_UIRatingHandler)) {
+    if (auto* rating = gui->GetGUI<game::UIRating>(DUroreduvi::GUI::GUI_UIRatingHandler)) PressButton(rating->closeButton);
+    return true;
+  }
+  if (ShownAndActive(gui, DUroreduvi::GUI::GUI_UIBonusLevelHandler)) {
+    if (auto* offer = gui->GetGUI<game::UIBonusLevel>(DUroreduvi::GUI::GUI_UIBonusLevelHandler)) PressButton(offer->skipButton);
+    return true;
+  }
+  return false;
+}
+
 bool AutoplayBot::PressButton(const engine::Button* button) {
   engine::World& world = GetWorld();
   engine::Input& input = world.GetInput();
@@ -94,14 +128,44 @@ bool AutoplayBot::PressButton(const engine::Button* button) {
   if (button == nullptr || !button->interactable || !button->GetNode().IsActiveInHierarchy()) return false;
   if (waitUntil < 0.0) waitUntil = now + readSeconds;
   if (now < waitUntil) return false;
-  const auto* rect = button->GetNode().GetComponent<engine::RectTransform>();
-  if (rect == nullptr) return false;
-  const auto corners = rect->GetScreenCorners();
-  pressAt = 0.5f * (corners[0] + corners[2]);
+  const std::optional<glm::vec2> free = FreePointOn(*button);
+  if (!free) return false;
+  pressAt = *free;
   input.InjectPointerDown(pressAt);
   press = Press::Down;
   waitUntil = -1.0;
   return false;
+}
+
+std::optional<glm::vec2> AutoplayBot::FreePointOn(const engine::Button& button) {
+  const auto* rect = button.GetNode().GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return std::nullopt;
+  const auto corners = rect->GetScreenCorners();
+  const glm::vec2 low = glm::min(corners[0], corners[2]);
+  const glm::vec2 high = glm::max(corners[0], corners[2]);
+  if (high.x - low.x < 1.0f || high.y - low.y < 1.0f) return std::nullopt;  // shrunk away
+  // The centre first, then a grid over the button: a person taps where the
+  // button shows, not where another widget covers it.
+  engine::UiSystem& ui = engine::UiSystem::Of(GetWorld());
+  const auto reaches = [&](glm::vec2 pixel) {
+    const engine::UiHit hit = ui.Raycast(pixel);
+    for (const engine::Node* node = hit ? &hit.graphic->GetNode() : nullptr; node != nullptr; node = node->GetParent()) {
+      if (node == &button.GetNode()) return true;
+    }
+    return false;
+  };
+  const glm::vec2 centre = 0.5f * (low + high);
+  if (reaches(centre)) return centre;
+  constexpr int kColumns = 5;
+  constexpr int kRows = 9;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const glm::vec2 at = glm::mix(low, high, glm::vec2((static_cast<float>(column) + 0.5f) / kColumns,
+                                                         (static_cast<float>(row) + 0.5f) / kRows));
+      if (reaches(at)) return at;
+    }
+  }
+  return std::nullopt;
 }
 
 void AutoplayBot::ReleaseDrag() {

@@ -3,6 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
+#include <optional>
+
 namespace engine {
 class Button;
 }
@@ -17,7 +19,7 @@ namespace app {
 // Plays the game the way a person does, through injected pointer events only:
 // taps to play on the menu, drags the crowd toward the better half of the next
 // gate (and toward gun pick-ups when no gate is near), and on the end screen
-// presses continue and claim.
+// presses continue and claim; popups it declines or closes.
 class AutoplayBot : public engine::Component {
  public:
   // Seconds the bot waits before pressing a screen's button, as a person reads it.
@@ -27,6 +29,9 @@ class AutoplayBot : public engine::Component {
   void Update() override;
 
  private:
+  // Answers a popup on top (notice, weapon offer, rating, bonus offer); true
+  // while one is up.
+  bool OnPopup();
   void OnMenu();
   void OnRun(game::QB_Manager& manager);
   void OnEndScreen();
@@ -34,6 +39,9 @@ class AutoplayBot : public engine::Component {
   float ChooseTargetX(game::QB_Manager& manager, float currentX) const;
   // Presses and releases at the button's centre, one event per frame.
   bool PressButton(const engine::Button* button);
+  // A point of the button that a tap would reach (not covered by another
+  // widget), or none when the button is covered or shrunk to nothing.
+  std::optional<glm::vec2> FreePointOn(const engine::Button& button);
   void ReleaseDrag();
 
   enum class Press { None, Down };

@@ -16,6 +16,7 @@
 #include "game/services/notifications/NotificationManager.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "game/services/startup/GameInitialManager.h"
+#include "game/ui/screens/LoadingController.h"
 #include "game/services/tracking/FTUETracking.h"
 #include "game/services/tracking/GameTrackingManager.h"
 #include "game/services/tracking/ProductTracking.h"
@@ -23,7 +24,10 @@
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/GameScreens.h"
 
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 namespace app {
 
@@ -153,6 +157,23 @@ void InstallGame(engine::World& world, const RunOptions& options, bool windowed,
     manager->Hooks().onEnemyKilled = [&recorder] { recorder.CountEnemyKill(); };
   }
   if (options.autoplay) driver.AddComponent<AutoplayBot>();
+}
+
+void InstallGameBehindLoadingScreen(engine::World& world, const RunOptions& options, bool windowed,
+                                    GameServices& services, std::ostream* summaryOut, int& levelsFinished) {
+  engine::Node& loading = world.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
+  auto* controller = loading.GetComponent<game::LoadingController>();
+  engine::Node* screen = &loading;
+  // The whole game comes up in one step (its parts start together); the
+  // screen then shows the full bar a moment and goes.
+  controller->startLoad = [&world, options, windowed, &services, summaryOut, &levelsFinished,
+                           screen](const std::string&) -> std::unique_ptr<game::SceneLoadOperation> {
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([&world, options, windowed, &services, summaryOut, &levelsFinished] {
+      InstallGame(world, options, windowed, services, summaryOut, levelsFinished);
+    });
+    return std::make_unique<game::StepwiseSceneLoad>(std::move(steps), [&world, screen] { world.Destroy(*screen); });
+  };
 }
 
 int64_t DefaultFrameLimit(const RunOptions& options) {

@@ -42,6 +42,11 @@ struct GameServices {
 void InstallGame(engine::World& world, const RunOptions& options, bool windowed, GameServices& services,
                  std::ostream* summaryOut, int& levelsFinished);
 
+// The same game brought up behind the loading screen, as a player starts it:
+// the screen shows its bar, the game is built, and the screen goes.
+void InstallGameBehindLoadingScreen(engine::World& world, const RunOptions& options, bool windowed,
+                                    GameServices& services, std::ostream* summaryOut, int& levelsFinished);
+
 // Frames a headless run may take when the caller gives no limit.
 int64_t DefaultFrameLimit(const RunOptions& options);
 

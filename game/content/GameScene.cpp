@@ -20,6 +20,7 @@
 #include "game/level/EndGameTrigger.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/ui/QB_GUIManager.h"
+#include "game/ui/QB_NumberCharUI.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <string>
@@ -138,11 +139,10 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   engine::Node& crowdCenter = *mover.CenterOfFormation();
   // The centre marker rides on the crowd anchor, so it moves with the crowd.
   engine::Node& centerSpawnPoint = world.CreateNode("CenterSpawnPoint", &crowdCenter);
+  // Over the crowd's heads, on the runner so it keeps pace; it turns to the camera itself.
   engine::Node& countLabel = world.CreateNode("UIShowNumberChar", &mover.GetNode());
-  countLabel.SetLocalPosition({0.0f, 2.6f, 0.0f});
-  auto& countText = countLabel.AddComponent<engine::TextMesh>("0", 0.9f, glm::vec4(1.0f));
-  countText.faceCamera = true;
-  countText.sortingOrder = 3;
+  countLabel.SetLocalPosition({0.0f, 3.0f, 0.0f});
+  QB_NumberCharUI& countPlate = QB_NumberCharUI::Build(countLabel, &camera);
 
   // The finish's trigger; every level moves it to its own finish.
   const engine::Prefab* triggerPrefab = world.GetPrefabs().Find(kEndGameTriggerPrefab);
@@ -172,6 +172,7 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   manager->teamColors = tables.tables.teamColors;
   // The crowd's own colour: gate halves of it grow the crowd, the others shrink it.
   manager->currentColor = TeamColorByName(manager->teamColors, kCrowdColorName);
+  countPlate.SetData(manager->currentColor.ID, manager->currentColor.Color, 0);
 
   // The player record system starts the game on its first frame.
   if (!system->Hooks().startGame) system->Hooks().startGame = [manager] { manager->StartGame(); };

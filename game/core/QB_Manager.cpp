@@ -13,6 +13,8 @@
 #include "game/level/QB_LevelManager.h"
 #include "game/level/UpgradeCollections.h"
 #include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/UIGameplay.h"
+#include "game/ui/QB_NumberCharUI.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 
@@ -251,9 +253,7 @@ void QB_Manager::OnPlaying() {
     groupMoving->UpdateGroupMove(deltaTime);
     groupMoving->UpdateInput();
   }
-  if (hooks.setGameplayProgress && totalMapLegth > 0.0f) {
-    hooks.setGameplayProgress(CenterSpawnPoint().z / totalMapLegth * 100.0f);
-  }
+  if (totalMapLegth > 0.0f) SetGameplayProgress(CenterSpawnPoint().z / totalMapLegth * 100.0f);
   // Index walks that re-read the size: a unit dying in its update shortens the pass.
   for (size_t i = 0; i < listCharacters.size(); ++i) {
     QB_CharacterController* soldier = listCharacters[i];
@@ -343,21 +343,43 @@ void QB_Manager::HideSetting() {
 
 float QB_Manager::GetPlayTime() const { return RealTime() - startPlayTime; }
 
+void QB_Manager::SetGameplayProgress(float percent) {
+  auto* gui = QB_GUIManager::Instance(GetWorld());
+  if (UIGameplay* hud = gui != nullptr ? gui->GetGUI<UIGameplay>(GUI::GUI_UIGameplayHandler) : nullptr) {
+    hud->UpdateProgress(percent);
+  }
+}
+
+// The scene's label carries a QB_NumberCharUI; a bare text node (as some
+// tests build) still shows the count.
 void QB_Manager::ShowCountLabel(bool visible) {
-  if (uiShowNumberChar != nullptr) uiShowNumberChar->SetActive(visible);
+  if (uiShowNumberChar == nullptr) return;
+  if (auto* label = uiShowNumberChar->GetComponent<QB_NumberCharUI>()) {
+    label->EnableUI(visible);
+  } else {
+    uiShowNumberChar->SetActive(visible);
+  }
 }
 
 void QB_Manager::SetCountLabel(int count) {
   if (count == shownCount || uiShowNumberChar == nullptr) return;
   shownCount = count;
-  if (auto* text = uiShowNumberChar->GetComponentInChildren<engine::TextMesh>(true)) text->text = std::to_string(count);
+  if (auto* label = uiShowNumberChar->GetComponent<QB_NumberCharUI>()) {
+    label->SetData(count);
+  } else if (auto* text = uiShowNumberChar->GetComponentInChildren<engine::TextMesh>(true)) {
+    text->text = std::to_string(count);
+  }
 }
 
 void QB_Manager::SetCountLabelColor(const TeamColor& color, int count) {
   if (uiShowNumberChar == nullptr) return;
-  if (auto* text = uiShowNumberChar->GetComponentInChildren<engine::TextMesh>(true)) text->color = color.Color;
-  shownCount = -1;
-  SetCountLabel(count);
+  shownCount = count;
+  if (auto* label = uiShowNumberChar->GetComponent<QB_NumberCharUI>()) {
+    label->SetData(color.ID, color.Color, count);
+  } else if (auto* text = uiShowNumberChar->GetComponentInChildren<engine::TextMesh>(true)) {
+    text->color = color.Color;
+    text->text = std::to_string(count);
+  }
 }
 
 }  // namespace game

@@ -67,9 +67,6 @@ struct QB_ManagerHooks {
   std::function<void()> startFpsCounting;
   std::function<void(bool withLogging)> stopFpsCounting;
 
-  // Gameplay screen's progress bar, 0..100.
-  std::function<void(float)> setGameplayProgress;
-
   // An enemy of the registry died (run summaries count them).
   std::function<void()> onEnemyKilled;
 };
@@ -86,7 +83,7 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   engine::Node* centerSpawnPoint = nullptr;  // follows the crowd; the progress bar reads its z
   engine::Node* stickmanGroup = nullptr;     // parent of every soldier
   QB_GroupMovingController* groupMoving = nullptr;
-  engine::Node* uiShowNumberChar = nullptr;  // crowd-count label (a TextMesh on it shows the count)
+  engine::Node* uiShowNumberChar = nullptr;  // crowd-count label: the node carrying its QB_NumberCharUI
   engine::ParticleSystem* congratulationEffect = nullptr;
   EndGameTrigger* endgameTrigger = nullptr;
   const ThemeData* theme = nullptr;
@@ -220,6 +217,8 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   // Fires a trigger; before StartGame there is no state, and that is logged.
   void FireTrigger(const char* trigger);
   void ShowGameplayScreen();
+  // The HUD's distance bar, 0..100, when the HUD exists.
+  void SetGameplayProgress(float percent);
   void ShowEndScreen();
   void TrackingLevelProgressFail();
   void ShowCountLabel(bool visible);

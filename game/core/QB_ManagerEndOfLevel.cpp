@@ -56,7 +56,7 @@ void QB_Manager::BonusGame(engine::Vector3 endgameCameraPos) {
 
 void QB_Manager::OnBonusIn() {
   if (hooks.playRunningSound) hooks.playRunningSound();
-  if (hooks.setGameplayProgress) hooks.setGameplayProgress(100.0f);
+  SetGameplayProgress(100.0f);
   if (hooks.playApplauseSound) hooks.playApplauseSound();
   ShowCountLabel(false);
 }

@@ -66,6 +66,8 @@ class LevelContent {
     return lines;
   }
 
+  const std::string& Content() const { return content; }
+
  private:
   testsupport::TempFolder temp;
   std::string content;
@@ -161,6 +163,42 @@ TEST(GameRunEventsTest, AHeadlessRunWritesTheFunnelEventsInSendingOrder) {
   EXPECT_LT(first("game_start"), first("game_result"));
   EXPECT_LT(first("game_start"), first("FullAds_Show_Enter")) << "the end screen asks once the level is over";
   EXPECT_EQ(std::count(names.begin(), names.end(), "game_start"), 2) << "two levels, two starts";
+}
+
+}  // namespace
+
+namespace {
+
+int CountLines(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++count;
+  return count;
+}
+
+TEST(GameRunScreensTest, TenAutoplayedLevelsGoThroughTheMenuTheHudAndTheEndScreenEachTime) {
+  std::vector<std::string> rows;
+  for (int level = 1; level <= 10; ++level) {
+    rows.push_back(Row(level, "Normal", 20 + level,
+                       {"Start", "", "Gate:0.5;Add-Blue-4;Mul-Blue-2", "", "Enemy:C01-3", "", "End"}));
+  }
+  LevelContent content(rows);
+  testsupport::TempFolder temp("mf-screens-run");
+  const fs::path summary = temp.Create() / "summary.jsonl";
+  const std::string command = std::string(MF_BINARY) + " --content " + content.Content() + " --data-dir " +
+                              (temp.Path() / "data").string() +
+                              " run --headless --autoplay --levels 10 --seed 2 --summary " + summary.string() +
+                              " 2>&1";
+  const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
+  ASSERT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+  std::ifstream in(summary);
+  int levels = 0;
+  for (std::string line; std::getline(in, line);) levels += line.empty() ? 0 : 1;
+  EXPECT_EQ(levels, 10);
+  // Each finished level was started from the menu, played under the HUD and
+  // ended on the end screen; the bot got through every one of them by taps.
+  EXPECT_GE(CountLines(run.out, "GUI: show UIMainMenu"), 10);
+  EXPECT_GE(CountLines(run.out, "GUI: show UIGameplay"), 10);
+  EXPECT_GE(CountLines(run.out, "GUI: show UIEndGame"), 10);
 }
 
 }  // namespace

@@ -63,4 +63,26 @@ engine::Button& AddButton(engine::World& world, engine::Node& parent, const std:
   return button;
 }
 
+engine::Image& AddCard(engine::World& world, engine::Node& parent, const std::string& name, glm::vec2 offset,
+                       glm::vec2 size, float headerHeight, glm::vec4 body) {
+  const glm::vec2 centre{0.5f, 0.5f};
+  AddPanel(world, parent, name + "Shadow", centre, offset + glm::vec2(0.0f, -18.0f), size + glm::vec2(24.0f),
+           {0.0f, 0.0f, 0.0f, 0.45f});
+  AddPanel(world, parent, name + "Rim", centre, offset, size + glm::vec2(16.0f), kCardRim);
+  engine::Image& card = AddPanel(world, parent, name, centre, offset, size, body);
+  if (headerHeight > 0.0f) {
+    AddPanel(world, card.GetNode(), "Header", {0.5f, 1.0f}, {0.0f, -headerHeight * 0.5f}, {size.x, headerHeight},
+             kCardHeader);
+  }
+  return card;
+}
+
+engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size) {
+  engine::Image& badge = AddPanel(world, button, "AdBadge", {0.0f, 1.0f}, {size.x * 0.35f, -size.y * 0.15f}, size, kGold);
+  badge.raycastTarget = false;  // a press on the tag is a press on the button
+  AddLabel(world, badge.GetNode(), "Caption", "AD", {0.5f, 0.5f}, {0.0f, 0.0f}, size, 48.0f,
+           {0.08f, 0.09f, 0.2f, 1.0f});
+  return badge;
+}
+
 }  // namespace game::screens

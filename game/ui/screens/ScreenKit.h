@@ -39,4 +39,19 @@ inline constexpr glm::vec4 kGreen{0.16f, 0.74f, 0.3f, 1.0f};
 inline constexpr glm::vec4 kRed{0.88f, 0.2f, 0.18f, 1.0f};
 inline constexpr glm::vec4 kShade{0.04f, 0.06f, 0.16f, 0.72f};
 
+// ---- popups ----
+inline constexpr glm::vec4 kCardBody{0.13f, 0.17f, 0.34f, 1.0f};
+inline constexpr glm::vec4 kCardRim{0.36f, 0.44f, 0.78f, 1.0f};
+inline constexpr glm::vec4 kCardHeader{0.2f, 0.27f, 0.55f, 1.0f};
+inline constexpr glm::vec4 kMuted{0.42f, 0.45f, 0.55f, 1.0f};
+// A popup card centred `offset` from the parent's centre: a drop shadow, a
+// light rim and the body, with a header band of `headerHeight` across its
+// top (none at 0). Widgets go on the returned body, laid out from its centre.
+engine::Image& AddCard(engine::World& world, engine::Node& parent, const std::string& name, glm::vec2 offset,
+                       glm::vec2 size, float headerHeight = 0.0f, glm::vec4 body = kCardBody);
+
+// ---- ad offers ----
+// The gold "AD" tag on the top-left corner of a button paid for with a video.
+engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size = {100.0f, 64.0f});
+
 }  // namespace game::screens

@@ -2,49 +2,106 @@
 
 #include "game/ui/GUIBase.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace engine {
 class Button;
+class Canvas;
+class Image;
 class Node;
 class Text;
 }  // namespace engine
 
 namespace game {
 
-// The screen after every level: the result panel (win or lose banner and the
-// coins earned), then on a win the claim panel. Continue advances the level
-// (a won level once, a lost normal level never, a bonus level always); the
-// normal claim credits the reward and leaves through the callback the level
-// end gave.
+class CoinButton;
+class EarnCoinEffect;
+class EndGameRoulette;
+class GunConfigCollection;
+class UIUpgradeItem;
+enum class BuyType;
+enum class UpgradeType;
+
+// The screen after every level. The result panel shows the win or lose banner
+// and the coins; continue advances the level (a won level once, a lost normal
+// level never, a bonus level always) and on a win opens the claim panel: the
+// swinging roulette with its ad claim, the normal claim, the damage and
+// rate-of-fire upgrades and the weapon progression board. Either claim flies
+// the coins into the counter, credits them once and leaves through the
+// callback the level end gave.
 class UIEndGame : public DUroreduvi::GUI::GUIBase {
  public:
+  // ---- widgets ----
   engine::Node* resultPanel = nullptr;
   engine::Node* claimRewardPanel = nullptr;
   engine::Node* winBanner = nullptr;
   engine::Node* loseBanner = nullptr;
   engine::Text* earnedCoinTxt = nullptr;
-  engine::Text* claimCoinTxt = nullptr;
-  engine::Button* continueButton = nullptr;
+  engine::Text* additionalCoinTxt = nullptr;
+  engine::Text* multiplierTxt = nullptr;
+  UIUpgradeItem* dmgUpgradeItem = nullptr;
+  UIUpgradeItem* speedUpgradeItem = nullptr;
+  EndGameRoulette* roulette = nullptr;
+  EarnCoinEffect* earnCoinEffect = nullptr;
+  CoinButton* coinCounter = nullptr;
+  engine::Button* continueButton = nullptr;  // the result panel's continue
+  engine::Button* adsButton = nullptr;
+  engine::Node* adsDisableImage = nullptr;
   engine::Button* BtnOnClaimRewards = nullptr;
+  engine::Button* BtnIncreaseUnlockProgress = nullptr;
+  engine::Node* progressionBoard = nullptr;
+  engine::Image* progressionIcon = nullptr;  // filled from the bottom as the bar grows
+  engine::Image* progressionGreyIcon = nullptr;
+  engine::Text* progressionPercentText = nullptr;
+  engine::Text* progressionItemName = nullptr;
+  const GunConfigCollection* gunConfigs = nullptr;
 
+  // ---- state ----
   std::function<void()> btnHomeCallBack;
   bool isWin = false;
   float totalRewardCoin = 0.0f;
   float timeStartShowUIEndGame = 0.0f;
+  float timeStartShowRoulette = 0.0f;
+  int32_t countToUseAdsBuy = 1;
+  // Set once the extra progression was granted; kept for the screen's lifetime.
+  bool isCheckClick = false;
+
+  static constexpr int32_t kFlightCoins = 10;
+  static constexpr float kProgressionStep = 0.2f;
+  static constexpr float kRewardPopupDelay = 1.5f;
 
   // parameter: [0] the leave callback, [1] isWin (bool), [2] totalRewardCoin (float).
   bool Show(const DUroreduvi::GUI::GUIParams& parameter) override;
   // Continue on the result panel.
   void OnContinue();
-  // The normal claim: the whole part of the reward onto the balance, then leave.
+  // The normal claim: the whole reward after the coin flight, then leave.
   void OnClaimRewards();
+  // The ad claim: a rewarded video stops the roulette.
+  void OnAdsBtn();
+  // The roulette stopped at `multiplier`: the multiplied reward after the coin flight, saved, then leave.
+  void OnStopRoulette(float multiplier);
+  void OnRouletteMultiplierChanged(float multiplier);
+  // The extra-progression ad.
+  void IncreaseUnlockProgress();
+  void OnUpgradePurchased(UpgradeType upgradeType, BuyType buyType);
+  void UpdateUpgradeUI();
+  // One step of the weapon progression bar.
+  void SetUpProgressionBoard();
+
+  // True once a claim has started on this show: nothing more is paid.
+  bool IsRewardClaimed() const { return rewardClaimed; }
 
   static void Build(engine::Node& root);
 
  private:
   void Leave();
-  bool claimed = false;
+  float RealTime() const;
+  // Ad callbacks arrive a second or more later; the canvas's life token tells
+  // them whether the screen still stands.
+  engine::Canvas* canvas = nullptr;
+  bool rewardClaimed = false;
+  bool continued = false;
 };
 
 }  // namespace game

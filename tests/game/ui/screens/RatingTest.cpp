@@ -1,0 +1,94 @@
+#include "game/ui/screens/UIRating.h"
+
+#include "engine/ui/Image.h"
+#include "platform/storereview/StoreReview.h"
+#include "tests/game/ui/screens/ScreenFixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+namespace GUI = DUroreduvi::GUI;
+using game::UIRating;
+
+class RatingTest : public screentest::ScreenFixture {
+ protected:
+  UIRating& Open() {
+    gui->ShowGUI(GUI::GUI_UIRatingHandler);
+    Steps(1);
+    UIRating* screen = Screen<UIRating>(GUI::GUI_UIRatingHandler);
+    // gtest reports a throw as this test's failure, where a null would crash the run.
+    if (screen == nullptr) throw std::runtime_error("the Rating popup was not built");
+    EXPECT_TRUE(IsShowed(GUI::GUI_UIRatingHandler));
+    return *screen;
+  }
+
+  int LitStars(const UIRating& screen) {
+    int lit = 0;
+    for (const engine::Image* star : screen.activeStars) lit += star->GetNode().IsActiveSelf() ? 1 : 0;
+    return lit;
+  }
+
+  size_t ReviewCalls() {
+    game::GSystem* system = game::GSystem::Instance(*world);
+    return system->reviewManager != nullptr ? system->reviewManager->Calls().size() : 0u;
+  }
+};
+
+TEST_F(RatingTest, AStarLightsItselfAndTheOnesBefore) {
+  UIRating& screen = Open();
+  ASSERT_EQ(screen.activeStars.size(), 5u);
+  EXPECT_EQ(LitStars(screen), 0);
+  Click(screen.starButtons[2]);
+  EXPECT_EQ(LitStars(screen), 3);
+  EXPECT_TRUE(screen.activeStars[2]->GetNode().IsActiveSelf());
+  EXPECT_FALSE(screen.activeStars[3]->GetNode().IsActiveSelf());
+  Click(screen.starButtons[0]);
+  EXPECT_EQ(LitStars(screen), 1);
+}
+
+TEST_F(RatingTest, ThePopupClosesHalfASecondAfterATapAndOnlyFiveStarsAskTheStore) {
+  struct Case {
+    int star;
+    bool asksStore;
+  };
+  const Case cases[] = {{0, false}, {3, false}, {4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.star + 1);
+    log->Clear();
+    UIRating& screen = Open();
+    const size_t callsBefore = ReviewCalls();
+    Click(screen.starButtons[static_cast<size_t>(c.star)]);
+    EXPECT_EQ(LitStars(screen), c.star + 1);
+    Simulate(0.4f);
+    EXPECT_TRUE(IsShowed(GUI::GUI_UIRatingHandler));
+    Simulate(0.2f);
+    EXPECT_FALSE(IsShowed(GUI::GUI_UIRatingHandler));
+    Simulate(0.5f);
+    EXPECT_EQ(ReviewCalls() > callsBefore, c.asksStore);
+    EXPECT_EQ(log->Contains("Show rating done"), c.asksStore);
+  }
+}
+
+TEST_F(RatingTest, TheStoreIsAskedOnlyAfterItsDelay) {
+  UIRating& screen = Open();
+  const size_t callsBefore = ReviewCalls();
+  Click(screen.starButtons[4]);
+  Simulate(0.3f);
+  EXPECT_EQ(ReviewCalls(), callsBefore);
+  Simulate(0.4f);
+  EXPECT_GT(ReviewCalls(), callsBefore);
+}
+
+TEST_F(RatingTest, TheCloseButtonClosesAtOnceWithoutAsking) {
+  UIRating& screen = Open();
+  const size_t callsBefore = ReviewCalls();
+  Click(screen.closeButton);
+  EXPECT_FALSE(IsShowed(GUI::GUI_UIRatingHandler));
+  Simulate(1.0f);
+  EXPECT_EQ(ReviewCalls(), callsBefore);
+  // Opened again, it starts dark.
+  EXPECT_EQ(LitStars(Open()), 0);
+}
+
+}  // namespace
