@@ -8,6 +8,7 @@
 #include "game/level/TableText.h"
 #include "game/level/UnitCollection.h"
 #include "game/level/VanguardParamsGunsCollection.h"
+#include "game/units/GunFactory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +36,28 @@ constexpr std::string_view kRemoteConfigDefaults = "config/remote_config_default
 
 // A soldier who touches an enemy dies and deals it this much.
 constexpr float kContactDamage = 100.0f;
+// What the winnability estimate knows of the road: the crowd's speed, a
+// cell's length, how far ahead of its cell a group starts, how long the end
+// fight lasts before the stuck rule settles it, and how far apart in time
+// the enemies of a group are sent.
+constexpr float kCrowdSpeed = 10.0f;
+constexpr float kCellLength = 10.0f;
+constexpr float kSpawnAhead = 25.0f;
+constexpr float kEndFightSeconds = 8.0f;
+constexpr float kSpawnInterval = 0.1f;
+// The share of the crowd's bullets counted as hits. All of them: the
+// estimate is meant as a bound, so a row it rejects is out of reach for an
+// un-upgraded crowd, not merely hard. Dead enemies stop no bullets, so few
+// are wasted in play either.
+constexpr float kHitShare = 1.0f;
 
-std::string Cell(int cellIndex) { return "S" + std::to_string(cellIndex + 1); }
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Cell(int cellIndex) { return std::string("S").append(std::to_string(cellIndex + 1)); }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
+}
 
 std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -212,7 +232,11 @@ class Checker {
       }
       previousPrice = price;
       previousValue = value;
-      if (table.path == "tables/upgrade_character.csv" && level == 1) startCrowd = std::max(1, static_cast<int>(value));
+      if (level == 1) {
+        if (table.path == "tables/upgrade_character.csv") startCrowd = std::max(1, static_cast<int>(value));
+        if (table.path == "tables/upgrade_damage.csv") startAddDamage = static_cast<int>(value);
+        if (table.path == "tables/upgrade_rate_of_fire.csv") startFireRatePercent = value;
+      }
     }
   }
 
@@ -222,6 +246,7 @@ class Checker {
     for (const auto& [id, line] : Ids(kGuns, *read, "UID")) gunRows.insert(id);
     for (const TableRow& row : read->rows) {
       const VanguardParamsGunsData gun = VanguardParamsGunsData::FromFields(row.fields);
+      guns.emplace(gun.UID, gun);  // the first row of an id, as lookups find it
       const bool knownKind = std::any_of(kGunKindNames.begin(), kGunKindNames.end(), [&](std::string_view kind) {
         return TableText::EqualsIgnoreCase(kind, gun.Type);
       });
@@ -309,21 +334,52 @@ class Checker {
     }
   }
 
-  // Soldiers an enemy of this unit costs if nobody shoots it: each one that
-  // touches it dies and deals it the contact damage.
-  int ContactCost(std::string_view id) const {
+  // Soldiers an enemy of this much health costs if it reaches the crowd: each
+  // one that touches it dies and deals it the contact damage.
+  static int ContactCost(float health) {
+    return health <= 0.0f ? 0 : std::max(1, static_cast<int>(std::ceil(health / kContactDamage)));
+  }
+
+  const UnitData* Unit(std::string_view id) const {
     const auto found = units.find(std::string(id));
-    if (found == units.end()) return 1;
-    return std::max(1, static_cast<int>(std::ceil(found->second.Health / kContactDamage)));
+    return found != units.end() ? &found->second : nullptr;
+  }
+
+  // Damage one soldier deals per second with this gun, un-upgraded.
+  float GunDamagePerSecond(std::string_view id) const {
+    const auto found = guns.find(std::string(id));
+    if (found == guns.end()) return 0.0f;
+    const VanguardParamsGunsData& gun = found->second;
+    const float interval = GunFactory::ComputeRateOfFire(gun.RateOfFire, startFireRatePercent);
+    if (interval <= 0.0f) return 0.0f;
+    const float perBullet = std::max(0.0f, gun.Damage + static_cast<float>(startAddDamage));
+    return perBullet * static_cast<float>(std::max(0, gun.Bullet)) / interval;
+  }
+
+  // Seconds the crowd shoots at a group before it arrives: the group starts
+  // kSpawnAhead in front of its cell and runs at the crowd, which stops at
+  // the finish and fights there until the stuck rule ends the fight.
+  static float ShootingSeconds(float enemySpeed, int cellsToFinish) {
+    const float toFinish = static_cast<float>(std::max(0, cellsToFinish)) * kCellLength;
+    const float speed = std::max(0.0f, enemySpeed);
+    const float meet = kSpawnAhead / (kCrowdSpeed + speed);
+    if (kCrowdSpeed * meet <= toFinish) return meet;
+    const float atFinish = toFinish / kCrowdSpeed;
+    const float gap = kSpawnAhead - speed * atFinish - toFinish;
+    if (speed <= 0.0f) return atFinish + kEndFightSeconds;
+    return atFinish + std::min(kEndFightSeconds, gap / speed);
   }
 
   // The crowd along the road at best: the better gate half every time, every
-  // neutral joined, no shot fired (every enemy paid for by contact). Traps are
-  // left out. Reports the first cell where even that leaves nobody.
+  // neutral joined, the better gun of every pick-up, and the un-upgraded
+  // crowd's shooting while each group comes at it; what is not shot down is
+  // paid for by contact. Traps are left out. Reports the first cell where
+  // even that leaves nobody.
   void CheckWinnable(int line, const MapsData& row, const MapMasterData& level) {
     if (row.IsBonus()) return;  // a bonus level is always won
     const int own = TeamColorIndexByName(kCrowdColorName);
     int crowd = startCrowd;
+    float perSoldier = GunDamagePerSecond(kStartingGunID);
     for (int cell = 0; cell <= level.EndIndex; ++cell) {
       for (const NeutralMasterData& n : level.NeutralDatas) crowd += n.spawnIndex == cell ? std::max(0, n.number) : 0;
       for (const NeutralRectMasterData& n : level.NeutralRectDatas) {
@@ -331,6 +387,9 @@ class Checker {
       }
       for (const NeutralCircleMasterData& n : level.NeutralCircleDatas) {
         crowd += n.spawnIndex == cell && n.number >= 6 ? n.number : 0;
+      }
+      for (const GunMasterData& gun : level.GunDatas) {
+        if (gun.spawnIndex == cell) perSoldier = std::max(perSoldier, GunDamagePerSecond(gun.id));
       }
       for (const GateMasterData& gate : level.GateDatas) {
         if (gate.spawnIndex != cell) continue;
@@ -349,16 +408,65 @@ class Checker {
         }
         if (best) crowd = *best;
       }
-      int cost = 0;
+      if (crowd <= 0) {
+        Report(kLevels, line, Cell(cell),
+               "the level cannot be won: even through the best gate halves, with every neutral joined, the crowd "
+               "is gone here");
+        return;
+      }
+
+      // The groups that start here, each unit with its health and speed.
+      struct Wave {
+        float health;
+        float speed;
+        int count;
+        int riders;  // soldiers a truck drops when it is not shot down first
+      };
+      std::vector<Wave> waves;
+      auto add = [&](std::string_view id, int count, int riders) {
+        const UnitData* unit = Unit(id);
+        const float health = unit != nullptr ? unit->Health : kContactDamage;
+        waves.push_back({health, unit != nullptr ? unit->Speed : 0.0f, std::max(0, count), riders});
+      };
       for (const EnemyMasterData& enemy : level.EnemyDatas) {
-        if (enemy.spawnIndex == cell) cost += std::max(0, enemy.number) * ContactCost(enemy.id);
+        if (enemy.spawnIndex == cell) add(enemy.id, enemy.number, 0);
       }
       if (const TruckEnemyMasterData* truck = level.GetTruckEnemyDataByIndex(cell)) {
         // One truck per passenger entry; each carries its riders.
-        for (const EnemyMasterData& riders : truck->listEnemies) {
-          cost += ContactCost(truck->idTruck) + std::max(0, riders.number);
-        }
+        for (const EnemyMasterData& riders : truck->listEnemies) add(truck->idTruck, 1, std::max(0, riders.number));
       }
+      if (waves.empty() && !std::any_of(level.ObstacleBridgeEnemy.begin(), level.ObstacleBridgeEnemy.end(),
+                                        [&](const auto& bridge) { return bridge.spawnIndex == cell; })) {
+        continue;
+      }
+
+      // A group comes out one enemy every kSpawnInterval, every group of
+      // the cell at once, so the crowd shoots from the first one's start
+      // until the last one arrives: one pool of damage for the cell, spent
+      // on its groups in the order the cell lists them. While the crowd runs
+      // on, the later ones of a long group come out behind it, out of its
+      // line of fire but running the other way; they are not counted.
+      const int cellsToFinish = level.EndIndex - cell;
+      const bool passesTheStart = static_cast<float>(cellsToFinish) * kCellLength > kSpawnAhead;
+      const int maxAhead = static_cast<int>(kSpawnAhead / (kCrowdSpeed * kSpawnInterval));
+      float seconds = 0.0f;
+      for (const Wave& wave : waves) {
+        const int ahead = passesTheStart ? std::min(wave.count, maxAhead) : wave.count;
+        const float stream = kSpawnInterval * static_cast<float>(std::max(0, ahead - 1));
+        seconds = std::max(seconds, stream + ShootingSeconds(wave.speed, cellsToFinish));
+      }
+      float damage = static_cast<float>(crowd) * perSoldier * kHitShare * seconds;
+      int cost = 0;
+      for (const Wave& wave : waves) {
+        int left = passesTheStart ? std::min(wave.count, maxAhead) : wave.count;
+        if (wave.health > 0.0f) {
+          const int shot = std::min(left, static_cast<int>(damage / wave.health));
+          damage -= static_cast<float>(shot) * wave.health;
+          left -= shot;
+        }
+        cost += left * (ContactCost(wave.health) + wave.riders);
+      }
+      // Bridge jumpers land in the crowd's way and are not shot first.
       for (const ObstacleBridgeEnemyMasterData& bridge : level.ObstacleBridgeEnemy) {
         if (bridge.spawnIndex != cell) continue;
         for (const EnemyMasterData& jumpers : bridge.enemies) cost += std::max(0, jumpers.number);
@@ -366,9 +474,9 @@ class Checker {
       crowd -= cost;
       if (crowd <= 0) {
         Report(kLevels, line, Cell(cell),
-               "the level cannot be won: even through the best gate halves, with every neutral joined, the crowd "
-               "is gone here unless it shoots " +
-                   std::to_string(1 - crowd) + " enemies first");
+               "the level cannot be won: even through the best gate halves, with every neutral joined and the crowd "
+               "shooting before each group arrives, the crowd is gone here (" +
+                   std::to_string(1 - crowd) + " soldiers short)");
         return;
       }
     }
@@ -596,8 +704,12 @@ class Checker {
   std::vector<TableProblem> problems;
   std::map<std::string, UnitData> units;  // first row of each id
   std::set<std::string> gunRows;
+  std::map<std::string, VanguardParamsGunsData> guns;  // first row of each id
   std::set<std::string> obstacleRows;
+  // A player who bought nothing: upgrade level 1 of each table.
   int startCrowd = 1;
+  int startAddDamage = 0;
+  float startFireRatePercent = 0.0f;
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ std::string FormatProblem(const TableProblem& problem);
 // numbers that do not parse, cells whose objects cannot be read, ids that no
 // table or template knows, objects past the finish, rows whose Level is not
 // their position, groups the level advance can never reach, and levels that
-// cannot be won even through the best gate halves.
+// cannot be won even through the best gate halves with the crowd shooting
+// every group down as well as an un-upgraded crowd can.
 std::vector<TableProblem> CheckTables(const std::filesystem::path& contentDir);
 std::vector<TableProblem> CheckTables(const std::filesystem::path& contentDir, const AuthoredTables& authored);
 

@@ -135,8 +135,9 @@ TEST(CheckTablesTest, ReportsEachKindOfProblemWhereItIs) {
        "S2", "never set up"},
       {"second truck of a cell", [](auto& c) { c.SetField(kLevels, 3, S(12), "Enemy:V01|C01-6_Enemy:V01|C01-6"); },
        kLevels, 3, "S12", "second truck"},
-      {"cannot be won", [](auto& c) { c.SetField(kLevels, 3, S(12), "Enemy:C01-500"); }, kLevels, 3, "S12",
-       "cannot be won"},
+      // A hundred elite soldiers at once (four groups side by side) for a crowd of about fifteen.
+      {"cannot be won", [](auto& c) { c.SetField(kLevels, 3, S(12), "Enemy:C04-25;C04-25;C04-25;C04-25"); }, kLevels,
+       3, "S12", "cannot be won"},
       {"unit without a code", [](auto& c) { c.SetLine("tables/units.csv", 3, "X01,Nobody,1,4,3,"); },
        "tables/units.csv", 3, "ID", "no unit code"},
       {"boss skill", [](auto& c) { c.SetField("tables/units.csv", 14, 5, "Nap"); }, "tables/units.csv", 14, "Skill",
