@@ -103,7 +103,11 @@ int RunScreenshot(const CommonOptions& common, const std::filesystem::path& exec
     std::cerr << "Cannot take a screenshot: " << error << ". Run it with a display, or under xvfb-run.\n";
     return 1;
   }
-  engine::World world(MakeWorldOptions(common, executable, 1));
+  engine::WorldOptions worldOptions = MakeWorldOptions(common, executable, 1);
+  // A picture stages the player record (level, coins, weapons) to show a
+  // screen; none of that may reach the player's saved game.
+  worldOptions.writableFolder.clear();
+  engine::World world(worldOptions);
   world.GetInput().SetScreenSize(kScreenshotWidth, kScreenshotHeight);
   engine::GlRendererOptions renderOptions;
   renderOptions.offscreenSize = {kScreenshotWidth, kScreenshotHeight};

@@ -150,6 +150,23 @@ TEST_F(ScreenshotTest, TheDemoSceneComesOutWithItsColoursInPlace) {
       << "the explosion";
 }
 
+TEST_F(ScreenshotTest, AScreenPreviewDrawsTheScreenAndLeavesTheSavedGameAlone) {
+  const testsupport::TempFolder temp("mf-screen-preview");
+  const std::filesystem::path folder = temp.Create();
+  const std::filesystem::path data = folder / "data";
+  const std::filesystem::path png = folder / "menu.png";
+  // The stage gives the player coins and weapons to show them; none of it
+  // may reach the saved game.
+  const RunResult run = RunShell(Command("--quiet --data-dir " + data.string() + " --frames 20 preview --screen UIInventory --screenshot " + png.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_FALSE(std::filesystem::exists(data) && !std::filesystem::is_empty(data)) << "the preview wrote to the data folder";
+
+  const RunResult unknown = RunShell(Command("--quiet preview --screen NoSuchScreen --screenshot " + png.string()));
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.out.find("UIMainMenu"), std::string::npos) << "the message lists the screens: " << unknown.out;
+}
+
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenFailsWithAMessage) {
   const RunResult run = RunShell(Command("--quiet --screenshot /nonexistent-folder/shot.png --frames 1"));
   EXPECT_NE(run.exitCode, 0);
