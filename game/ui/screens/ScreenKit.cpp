@@ -1,5 +1,11 @@
 #include "game/ui/screens/ScreenKit.h"
 
+#include "engine/core/World.h"
+#include "game/data/GSystem.h"
+#include "game/data/UserData.h"
+#include "game/services/tracking/GameTrackingManager.h"
+#include "game/services/tracking/ProductTracking.h"
+
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -83,6 +89,22 @@ engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 
   AddLabel(world, badge.GetNode(), "Caption", "AD", {0.5f, 0.5f}, {0.0f, 0.0f}, size, 48.0f,
            {0.08f, 0.09f, 0.2f, 1.0f});
   return badge;
+}
+
+UserData* Record(engine::World& world) {
+  GSystem* system = GSystem::Instance(world);
+  return system != nullptr ? system->userData.get() : nullptr;
+}
+
+ProductTracking* Tracking(engine::World& world) {
+  GameTrackingManager* trackers = world.GetSingleton<GameTrackingManager>();
+  return trackers != nullptr ? trackers->productTracking.get() : nullptr;
+}
+
+std::string ReplaceFirst(std::string text, const std::string& token, const std::string& value) {
+  const size_t at = text.find(token);
+  if (at != std::string::npos) text.replace(at, token.size(), value);
+  return text;
 }
 
 }  // namespace game::screens

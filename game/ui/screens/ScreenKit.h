@@ -12,6 +12,11 @@ class Text;
 class World;
 }  // namespace engine
 
+namespace game {
+class ProductTracking;
+class UserData;
+}  // namespace game
+
 namespace game::screens {
 
 // The few widget shapes every screen is built from, in canvas units of the
@@ -53,5 +58,16 @@ engine::Image& AddCard(engine::World& world, engine::Node& parent, const std::st
 // ---- ad offers ----
 // The gold "AD" tag on the top-left corner of a button paid for with a video.
 engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size = {100.0f, 64.0f});
+
+// ---- what screens read ----
+// The player record and the product events, or null when the scene has none.
+UserData* Record(engine::World& world);
+ProductTracking* Tracking(engine::World& world);
+// `text` with the first `token` replaced by `value` ("Level {0}").
+std::string ReplaceFirst(std::string text, const std::string& token, const std::string& value);
+
+// The dark rim and blue face of the menu's and the HUD's panels.
+inline constexpr glm::vec4 kPanelRim{0.03f, 0.04f, 0.12f, 0.88f};
+inline constexpr glm::vec4 kPanelFace{0.12f, 0.16f, 0.34f, 0.94f};
 
 }  // namespace game::screens

@@ -48,16 +48,6 @@ T ParamOr(const GUI::GUIParams& parameter, size_t index, T fallback) {
   return fallback;
 }
 
-ProductTracking* Tracking(engine::World& world) {
-  GameTrackingManager* trackers = world.GetSingleton<GameTrackingManager>();
-  return trackers != nullptr ? trackers->productTracking.get() : nullptr;
-}
-
-UserData* Record(engine::World& world) {
-  GSystem* system = GSystem::Instance(world);
-  return system != nullptr ? system->userData.get() : nullptr;
-}
-
 void SaveRecord(engine::World& world) {
   if (GSystem* system = GSystem::Instance(world)) system->SaveUserData();
 }

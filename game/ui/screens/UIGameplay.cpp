@@ -25,16 +25,8 @@ namespace GUI = DUroreduvi::GUI;
 
 namespace {
 
-constexpr glm::vec4 kRim{0.03f, 0.04f, 0.12f, 0.88f};
-constexpr glm::vec4 kFace{0.12f, 0.16f, 0.34f, 0.94f};
 constexpr glm::vec4 kBarBack{0.05f, 0.07f, 0.16f, 0.9f};
 constexpr glm::vec4 kCountdown{1.0f, 0.62f, 0.12f, 1.0f};
-
-std::string ReplaceFirst(std::string text, const std::string& token, const std::string& value) {
-  const size_t at = text.find(token);
-  if (at != std::string::npos) text.replace(at, token.size(), value);
-  return text;
-}
 
 void SetWidth(engine::RectTransform* fill, float width) {
   if (fill != nullptr) fill->SetSize({width, fill->GetSize().y});
@@ -45,7 +37,7 @@ void SetWidth(engine::RectTransform* fill, float width) {
 engine::RectTransform& AddBar(engine::World& world, engine::Node& group, const std::string& name, glm::vec2 offset,
                               float fullWidth, float height, glm::vec4 fillColor) {
   const glm::vec2 centre{0.5f, 0.5f};
-  engine::Image& bar = AddPanel(world, group, name, centre, offset, {fullWidth + 24.0f, height + 24.0f}, kRim);
+  engine::Image& bar = AddPanel(world, group, name, centre, offset, {fullWidth + 24.0f, height + 24.0f}, kPanelRim);
   bar.raycastTarget = false;
   AddPanel(world, bar.GetNode(), "Track", centre, {0.0f, 0.0f}, {fullWidth, height}, kBarBack).raycastTarget = false;
   engine::Image& fill =
@@ -132,9 +124,9 @@ void UIGameplay::Build(engine::Node& root) {
 
   // Row one: the pause button left, the coin counter right.
   engine::Image& settingRim =
-      AddPanel(world, root, "BtnSetting", {0.0f, 1.0f}, {110.0f, -110.0f}, {140.0f, 140.0f}, kRim);
+      AddPanel(world, root, "BtnSetting", {0.0f, 1.0f}, {110.0f, -110.0f}, {140.0f, 140.0f}, kPanelRim);
   engine::Button& setting = settingRim.GetNode().AddComponent<engine::Button>();
-  AddPanel(world, settingRim.GetNode(), "Face", centre, {0.0f, 0.0f}, {126.0f, 126.0f}, kFace).raycastTarget = false;
+  AddPanel(world, settingRim.GetNode(), "Face", centre, {0.0f, 0.0f}, {126.0f, 126.0f}, kPanelFace).raycastTarget = false;
   for (float x : {-18.0f, 18.0f}) {
     AddPanel(world, settingRim.GetNode(), "Bar", centre, {x, 0.0f}, {20.0f, 64.0f}, kInk).raycastTarget = false;
   }

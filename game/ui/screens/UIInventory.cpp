@@ -36,19 +36,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-UserData* RecordOf(engine::World& world) {
-  GSystem* system = GSystem::Instance(world);
-  return system != nullptr ? system->userData.get() : nullptr;
-}
-
-ProductTracking* TrackingOf(engine::World& world) {
-  auto* manager = world.GetSingleton<GameTrackingManager>();
-  return manager != nullptr ? manager->productTracking.get() : nullptr;
-}
-
 // The equip every path shares: record, then the crowd's guns.
 void EquipWeapon(engine::World& world, const std::string& ID) {
-  if (UserData* record = RecordOf(world)) record->currentGunID = ID;
+  if (UserData* record = Record(world)) record->currentGunID = ID;
   if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ChangeGun(ID);
 }
 
@@ -86,7 +76,7 @@ void UIInventory::GenerateItem() {
   ClearItems();
   engine::World& world = GetWorld();
   const GunConfigCollection* weapons = Weapons();
-  const UserData* record = RecordOf(world);
+  const UserData* record = Record(world);
   if (weapons == nullptr || weaponHolder == nullptr || !weaponItemPrefab.IsValid()) {
     world.GetLog().Error("UIInventory: no weapon table or cell template");
     return;
@@ -144,12 +134,12 @@ void UIInventory::OnItemUnlocked(UIWeaponItem& item, const std::string& ID) {
   if (item.itemStatus != InventoryItemStatus::AvailableToUnlock) return;
   engine::World& world = GetWorld();
   PlayButtonClick(world);
-  if (ProductTracking* tracking = TrackingOf(world)) tracking->TrackInventoryUpgradeClick(ID);
+  if (ProductTracking* tracking = Tracking(world)) tracking->TrackInventoryUpgradeClick(ID);
   // The reward may arrive after this screen has closed (or been destroyed):
   // it is granted through the World, and the cells are refreshed only when the
   // inventory is still up.
   ShowRewardedOrNotice(world, [&world, ID] {
-    if (UserData* record = RecordOf(world)) {
+    if (UserData* record = Record(world)) {
       if (!Contains(record->unlockedItem, ID)) record->UnlockItem(ID);
     }
     auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world);
@@ -167,7 +157,7 @@ void UIInventory::OnItemUnlocked(UIWeaponItem& item, const std::string& ID) {
     }
     // Paid for with a video: kept at once rather than at the next save point.
     if (GSystem* system = GSystem::Instance(world)) system->SaveUserData();
-    if (ProductTracking* tracking = TrackingOf(world)) tracking->TrackInventoryUpgradeSuccess(ID);
+    if (ProductTracking* tracking = Tracking(world)) tracking->TrackInventoryUpgradeSuccess(ID);
   });
 }
 

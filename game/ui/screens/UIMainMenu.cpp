@@ -36,24 +36,11 @@ namespace GUI = DUroreduvi::GUI;
 
 namespace {
 
-constexpr glm::vec4 kRim{0.03f, 0.04f, 0.12f, 0.88f};
-constexpr glm::vec4 kFace{0.12f, 0.16f, 0.34f, 0.94f};
 constexpr glm::vec4 kTrack{0.03f, 0.04f, 0.12f, 0.7f};
 constexpr glm::vec4 kTextShadow{0.02f, 0.03f, 0.1f, 0.6f};
 constexpr glm::vec4 kHeaderRim{0.03f, 0.04f, 0.12f, 0.45f};
 constexpr glm::vec4 kHeader{0.08f, 0.11f, 0.26f, 0.55f};
 constexpr glm::vec2 kStripSize{880.0f, 130.0f};  // eight markers fill it
-
-std::string ReplaceFirst(std::string text, const std::string& token, const std::string& value) {
-  const size_t at = text.find(token);
-  if (at != std::string::npos) text.replace(at, token.size(), value);
-  return text;
-}
-
-UserData* Record(engine::World& world) {
-  GSystem* system = GSystem::Instance(world);
-  return system != nullptr ? system->userData.get() : nullptr;
-}
 
 template <class T>
 const T* Table(engine::World& world) {
@@ -64,9 +51,9 @@ const T* Table(engine::World& world) {
 // A square button with a rim, the face colour and a caption under its icon.
 engine::Button& AddIconButton(engine::World& world, engine::Node& parent, const std::string& name, glm::vec2 anchor,
                               glm::vec2 offset, float side) {
-  engine::Image& rim = AddPanel(world, parent, name, anchor, offset, {side, side}, kRim);
+  engine::Image& rim = AddPanel(world, parent, name, anchor, offset, {side, side}, kPanelRim);
   engine::Button& button = rim.GetNode().AddComponent<engine::Button>();
-  AddPanel(world, rim.GetNode(), "Face", {0.5f, 0.5f}, {0.0f, 0.0f}, {side - 14.0f, side - 14.0f}, kFace);
+  AddPanel(world, rim.GetNode(), "Face", {0.5f, 0.5f}, {0.0f, 0.0f}, {side - 14.0f, side - 14.0f}, kPanelFace);
   return button;
 }
 

@@ -30,11 +30,6 @@ namespace {
 // What the telemetry services are set up with when nothing says otherwise.
 constexpr const char* kFallbackVersion = "1.0.0";
 
-UserData* Record(engine::World& world) {
-  GSystem* system = GSystem::Instance(world);
-  return system != nullptr ? system->userData.get() : nullptr;
-}
-
 struct Switch {
   engine::Button* button = nullptr;
   engine::RectTransform* knob = nullptr;

@@ -47,16 +47,6 @@ const char* ToString(Placement placement) { return placement == Placement::EndGa
 
 namespace {
 
-ProductTracking* Tracking(engine::World& world) {
-  GameTrackingManager* trackers = world.GetSingleton<GameTrackingManager>();
-  return trackers != nullptr ? trackers->productTracking.get() : nullptr;
-}
-
-UserData* Record(engine::World& world) {
-  GSystem* system = GSystem::Instance(world);
-  return system != nullptr ? system->userData.get() : nullptr;
-}
-
 constexpr glm::vec4 kUpgradeRim{0.05f, 0.07f, 0.18f, 0.94f};
 constexpr glm::vec4 kUpgradeFace{0.17f, 0.22f, 0.42f, 0.96f};
 constexpr glm::vec4 kUpgradeBand{0.1f, 0.13f, 0.28f, 1.0f};
