@@ -1,5 +1,6 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/ui/screens/RewardedGuard.h"
+#include "game/ui/screens/UIDialog.h"
 #include "game/ui/screens/UIMainMenu.h"
 #include "tests/game/ui/screens/ScreenFixture.h"
 
@@ -35,7 +36,11 @@ TEST_F(ScreenFixture, WithoutAVideoTheGuardOpensTheNoticeInstead) {
   EXPECT_FALSE(game::ShowRewardedOrNotice(*world, [&rewards] { ++rewards; }));
   Simulate(3.0f);
   EXPECT_EQ(rewards, 0);
-  EXPECT_EQ(log->Count("no screen registered for id 4") + (IsShowed(screentest::GUI::GUI_UIDialogHandler) ? 1u : 0u), 1u);
+  ASSERT_TRUE(IsShowed(screentest::GUI::GUI_UIDialogHandler));
+  auto* dialog = Screen<game::UIDialog>(screentest::GUI::GUI_UIDialogHandler);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->sTitle, "Notice");
+  EXPECT_EQ(dialog->sContent, "No ads available, please try again later!");
 }
 
 }  // namespace
