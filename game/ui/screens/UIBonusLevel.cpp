@@ -22,7 +22,8 @@ void UIBonusLevel::PlayBonusLevel() {
   // The reward may come after this screen was hidden or rebuilt, so it goes
   // through the manager rather than this object.
   ShowRewardedOrNotice(world, [&world] {
-    if (auto* gui = GUI::QB_GUIManager::Instance(world)) {
+    // A reward that comes after the offer has gone opens nothing over the game.
+    if (auto* gui = GUI::QB_GUIManager::Instance(world); gui != nullptr && gui->IsShowed(GUI::GUI_UIBonusLevelHandler)) {
       gui->HideGUI(GUI::GUI_UIBonusLevelHandler);
       gui->ShowGUI(GUI::GUI_UIMainMenuHandler);
     }

@@ -96,6 +96,10 @@ bool UIEndGame::Show(const GUI::GUIParams& parameter) {
   if (adsButton != nullptr) adsButton->interactable = true;
   if (adsDisableImage != nullptr) adsDisableImage->SetActive(false);
   countToUseAdsBuy = 1;
+  // The last coin notice of a bonus level carried its bonus coins: show the balance.
+  if (UserData* record = Record(world); record != nullptr && coinCounter != nullptr) {
+    coinCounter->OnCoinChanged(record->Coins);
+  }
   if (earnedCoinTxt != nullptr) earnedCoinTxt->text = fmt::format("+{}", totalRewardCoin);
   SetCaption(BtnOnClaimRewards, fmt::format("NO THANKS, CLAIM +{}", WholePart(totalRewardCoin)));
   // Granted at most once per screen object; until then each show offers it.

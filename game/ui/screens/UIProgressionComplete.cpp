@@ -36,6 +36,8 @@ constexpr glm::vec4 kSoftInk{0.72f, 0.76f, 0.86f, 1.0f};
 
 bool UIProgressionComplete::Show(const GUIParams& parameter) {
   engine::World& world = GetWorld();
+  // Never the last show's weapon: without a row there is nothing to offer.
+  gunConfig = nullptr;
   if (!parameter.empty()) {
     if (const auto* row = std::any_cast<const GunConfig*>(&parameter[0])) {
       gunConfig = *row;

@@ -52,7 +52,8 @@ void UIRating::OnStarPressed(int index) {
     return;
   }
   LightStars(index);
-  if (index == kStarCount - 1) {
+  // Once closing, a tap only relights the stars: five stars ask the store once.
+  if (index == kStarCount - 1 && closing == engine::RoutineHandle{}) {
     // Runs on the player record's system, so closing the popup does not cut it short.
     if (GSystem* system = GSystem::Instance(GetWorld())) {
       system->StartRoutine(system->ShowRating(kStoreReviewDelay, {}));

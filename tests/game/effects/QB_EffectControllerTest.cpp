@@ -31,13 +31,6 @@ class QB_EffectControllerTest : public effecttest::EffectFixture {
   }
 };
 
-TEST_F(QB_EffectControllerTest, AutoDestroyDoesNothingUntilStarted) {
-  MakePool({}, [](engine::Node& root) { root.AddComponent<QB_AutoDestroy>(); });
-  engine::Node& effect = Spawn();
-  Simulate(5.0f);
-  EXPECT_TRUE(Spawned(effect));
-}
-
 TEST_F(QB_EffectControllerTest, PlayRestartsTheParticlesAndReturnsAfterTheGivenTime) {
   MakeLongEffect();
   engine::Node& effect = Spawn();

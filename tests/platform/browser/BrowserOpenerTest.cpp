@@ -2,10 +2,12 @@
 
 #include "engine/log/LogCapture.h"
 #include "engine/log/Logger.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -130,10 +132,13 @@ TEST_F(BrowserOpenerTest, EndedOpenersAreReapedWithoutWaitingForRunningOnes) {
 
 // The real launcher, on programs that are not a browser.
 TEST(PosixProcessLauncherTest, StartsAProgramWithoutAShellAndReapsIt) {
+  const testsupport::TempFolder temp("mf-launcher");
+  const std::filesystem::path folder = temp.Create();
   platform::PosixProcessLauncher launcher;
   std::string error;
-  // Through a shell this would run `false` after `true`; spawned, `true` gets one argument.
-  const long pid = launcher.Spawn("true", "x; false", error);
+  // Through a shell this would make "a" and then run "b"; spawned, mkdir gets
+  // the one argument as it is and makes a folder named "a;b".
+  const long pid = launcher.Spawn("mkdir", (folder / "a;b").string(), error);
   ASSERT_GT(pid, 0) << error;
   bool reaped = false;
   for (int i = 0; i < 5000 && !reaped; ++i) {
@@ -141,6 +146,8 @@ TEST(PosixProcessLauncherTest, StartsAProgramWithoutAShellAndReapsIt) {
     if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(reaped);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "a;b"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "a"));
 }
 
 TEST(PosixProcessLauncherTest, AMissingProgramIsAFailedStart) {

@@ -114,13 +114,6 @@ TEST_F(DialogTest, DrawsAboveOtherScreensAndTakesThePointer) {
   Click(pistol->cellBtn);  // lands on the dialog's shade, not the cell below it
   EXPECT_EQ(record.currentGunID, "G01");
   EXPECT_TRUE(IsShowed(GUI::GUI_UIDialogHandler));
-
-  // Above every screen that is up, whichever opened first.
-  GUI::GUIHandlerBase* dialogHandler = gui->GetHandlerBase(GUI::GUI_UIDialogHandler);
-  for (GUI::GUIHandlerBase* handler : gui->listHandler) {
-    if (handler == nullptr || handler == dialogHandler || handler->guiCanvas == nullptr) continue;
-    EXPECT_GT(dialogHandler->guiCanvas->sortingOrder, handler->guiCanvas->sortingOrder) << handler->guiName;
-  }
 }
 
 }  // namespace

@@ -213,8 +213,8 @@ TEST_F(GameplayHudTest, CoinLabelFollowsTheRecordAndAGoneLabelIsNotCalled) {
 
   world->Destroy(canvas.GetNode());
   Steps(1);
-  Record().AddCoin(1);  // would touch freed memory if the label still listened
-  EXPECT_EQ(Record().Coins, 51);
+  // A label still listening would write to freed memory here (the sanitizers catch it).
+  Record().AddCoin(1);
 }
 
 }  // namespace

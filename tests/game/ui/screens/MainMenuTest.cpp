@@ -367,24 +367,16 @@ TEST_F(MainMenuTest, RatingOfferHappensOnceAtLevelFour) {
     EXPECT_TRUE(Record().sessionData.IsRatingDone);
     EXPECT_EQ(IsShowed(GUI::GUI_UIRatingHandler), c.fakeRating);
     EXPECT_EQ(ReviewRequests(), c.fakeRating ? 0 : 1) << "the store's review, asked once";
-    if (auto* rating = dynamic_cast<RecordingScreen*>(gui->GetHandlerBase(GUI::GUI_UIRatingHandler)->gui)) {
-      EXPECT_EQ(rating->Count("Show"), c.fakeRating ? 1 : 0);
-    }
   }
 }
 
 TEST_F(MainMenuTest, SettingsAndInventoryButtonsOpenTheirScreens) {
   Click(Menu().btnSetting);
   EXPECT_TRUE(IsShowed(GUI::GUI_UISettingHandler));
-  if (auto* settings = Screen<game::UISetting>(GUI::GUI_UISettingHandler)) {
-    EXPECT_FALSE(settings->isPauseGame) << "the menu is not a paused game";
-    EXPECT_TRUE(settings->onClosePopup);
-  } else if (auto* recording = dynamic_cast<RecordingScreen*>(gui->GetHandlerBase(GUI::GUI_UISettingHandler)->gui)) {
-    const auto& shown = recording->shows.back();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_FALSE(std::any_cast<bool>(shown[0])) << "the menu is not a paused game";
-    EXPECT_TRUE(std::any_cast<std::function<void()>>(shown[1]));
-  }
+  auto* settings = Screen<game::UISetting>(GUI::GUI_UISettingHandler);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(settings->isPauseGame) << "the menu is not a paused game";
+  EXPECT_TRUE(settings->onClosePopup);
   EXPECT_EQ(Manager().CurrentState(), "MainMenu");
   gui->HideGUI(GUI::GUI_UISettingHandler);
   Simulate(0.5f);

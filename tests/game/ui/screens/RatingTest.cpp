@@ -70,14 +70,16 @@ TEST_F(RatingTest, ThePopupClosesHalfASecondAfterATapAndOnlyFiveStarsAskTheStore
   }
 }
 
-TEST_F(RatingTest, TheStoreIsAskedOnlyAfterItsDelay) {
+TEST_F(RatingTest, TheStoreIsAskedOnlyAfterItsDelayAndOncePerPopup) {
   UIRating& screen = Open();
   const size_t callsBefore = ReviewCalls();
   Click(screen.starButtons[4]);
-  Simulate(0.3f);
+  Click(screen.starButtons[4]);  // a second tap before the popup has closed
+  Simulate(0.25f);
   EXPECT_EQ(ReviewCalls(), callsBefore);
-  Simulate(0.4f);
+  Simulate(0.6f);
   EXPECT_GT(ReviewCalls(), callsBefore);
+  EXPECT_EQ(log->Count("Show rating done"), 1u);
 }
 
 TEST_F(RatingTest, TheCloseButtonClosesAtOnceWithoutAsking) {
