@@ -13,6 +13,11 @@ class World;
 class Collider;
 struct Collision;
 
+template <class T>
+constexpr bool OverridesUpdate();
+template <class T>
+constexpr bool OverridesLateUpdate();
+
 // Behaviour attached to a Node. The World calls the lifecycle hooks:
 //   Awake      once, when the node is first active in the hierarchy (even if disabled)
 //   OnEnable   each time the component becomes enabled on an active node
@@ -69,6 +74,11 @@ class Component {
   friend class Node;
   friend class World;
   friend class RoutineScheduler;
+  // The hooks are protected: these must be able to name Component's own.
+  template <class T>
+  friend constexpr bool OverridesUpdate();
+  template <class T>
+  friend constexpr bool OverridesLateUpdate();
 
   // Brings Awake/OnEnable/OnDisable in line with the enabled flag and the node's
   // activity. The single place those hooks are called from.
@@ -93,7 +103,8 @@ class Component {
 // Whether a component type (or a class between it and Component) declares its
 // own Update / LateUpdate. Naming the member through T finds the nearest
 // declaration; one that is not Component's own, or one this code may not name
-// (a protected override), means T overrides it.
+// (a protected or private override), means T overrides it. Both are friends of
+// Component, so a type that inherits the protected no-op is told apart.
 template <class T>
 constexpr bool OverridesUpdate() {
   if constexpr (requires { &T::Update; }) {

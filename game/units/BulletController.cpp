@@ -55,40 +55,12 @@ void BulletController::Move(engine::Vector3 dir) {
 }
 
 void BulletController::ManualReset() {
+  // Leaving the flight hands its time left back, so the full lifetime comes after.
+  if (flight != nullptr) flight->Remove(*this);
   flyTime = kLifeTime;
   canFly = false;
-  if (flight != nullptr) flight->Remove(*this);
   if (trail != nullptr) trail->Clear();
   GetWorld().GetPools().Despawn(GetNode());
-}
-
-void BulletController::UpdateFlight(float deltaTime) {
-  if (!canFly) return;
-  flyTime -= deltaTime;
-  if (flyTime <= 0.0f) {
-    ManualReset();
-    return;
-  }
-  // Move(flyDirection), with both ends of the step kept for the sweep.
-  engine::Node& node = GetNode();
-  const engine::Vector3 from = node.GetPosition();
-  const engine::Vector3 to = from + flyDirection * moveSpeed * deltaTime;
-  node.SetPosition(to);
-  SweepStep(from, to);
-}
-
-void BulletController::SweepStep(engine::Vector3 from, engine::Vector3 to) {
-  engine::Physics& physics = engine::Physics::Of(GetWorld());
-  // What a trigger body on the bullet's layer would meet.
-  const uint32_t mask = physics.GetLayerCollisionMask(GetNode().GetLayer());
-  if (mask == 0) return;
-  std::array<engine::SweepHit, kMaxSweepHits> hits{};
-  const engine::Vector3 way = to - from;
-  const int count = physics.SphereCastNonAlloc(from, hitRadius, way, glm::length(way), std::span(hits), mask);
-  for (int i = 0; i < count; ++i) {
-    engine::Collider* other = hits[static_cast<size_t>(i)].collider;
-    if (other != nullptr && TryHit(*other)) return;
-  }
 }
 
 bool BulletController::TryHit(engine::Collider& other) {
@@ -109,9 +81,8 @@ void BulletController::OnHitEnemy(engine::Node& /*hitObject*/, QB_EnemyControlle
   ManualReset();
 }
 
-void BulletHatchet::UpdateFlight(float deltaTime) {
-  BulletController::UpdateFlight(deltaTime);
-  if (root == nullptr || !canFly) return;
+void BulletHatchet::OnFlightStep(float deltaTime) {
+  if (root == nullptr) return;
   const float degrees = kSpinDegreesPerSecond * deltaTime;
   // About the world up axis through the model's own position.
   root->SetRotation(engine::AngleAxis(degrees, engine::kUp) * root->GetRotation());

@@ -22,7 +22,9 @@ class QB_EnemyController;
 // the first object tagged "Enemy" it touches and goes back to its pool after
 // a hit or when its lifetime runs out. The World's BulletSystem flies it: each
 // frame's step is swept as a sphere of hitRadius against what the bullet's
-// layer meets, nearest first, so it needs no physics body. A trigger contact
+// layer meets, nearest first, so it needs no physics body. While it flies the
+// system holds its position, heading, speed and time left: set them before
+// FlyWithDirection (a second call takes new ones). A trigger contact
 // (a bullet template that keeps a collider) follows the same rule.
 class BulletController : public engine::Component {
  public:
@@ -50,9 +52,11 @@ class BulletController : public engine::Component {
 
   float Damage() const { return _damage; }
 
-  // One frame of flight: lifetime, move, then the first qualifying object
-  // along the step. The BulletSystem calls it for every bullet in flight.
-  virtual void UpdateFlight(float deltaTime);
+  // A kind that does something of its own each frame it flies (after the
+  // step's move and sweep, while still in flight) says so here; asked once at
+  // each launch.
+  virtual bool WantsFlightStep() const { return false; }
+  virtual void OnFlightStep(float /*deltaTime*/) {}
   // The hit rule for one touched collider: true when the bullet acted on it
   // (and went back to its pool); anything else lets it fly on.
   bool TryHit(engine::Collider& other);
@@ -73,8 +77,6 @@ class BulletController : public engine::Component {
 
  private:
   friend class BulletSystem;
-
-  void SweepStep(engine::Vector3 from, engine::Vector3 to);
 
   uint32_t enemyLayerMask = 0;
   BulletSystem* flight = nullptr;  // the pass flying it, while launched and active

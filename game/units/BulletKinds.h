@@ -22,7 +22,8 @@ class BulletHatchet : public BulletController {
 
   engine::Node* root = nullptr;  // the spinning model
 
-  void UpdateFlight(float deltaTime) override;
+  bool WantsFlightStep() const override { return true; }
+  void OnFlightStep(float deltaTime) override;
 };
 
 // Damages every enemy within kRadius of the one it hits and leaves an ink

@@ -156,6 +156,37 @@ TEST_F(BulletTest, ABulletTakenAgainStartsWithAFullLifetimeAndItsNewDamage) {
   EXPECT_FLOAT_EQ(enemy.hp, 100.0f - 2.0f - 7.0f);
 }
 
+TEST_F(BulletTest, ABulletLaunchedAgainInFlightTurnsToItsNewHeadingFromWhereItIs) {
+  game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  Steps(6);  // 0.1 s at 50 units a second
+  bullet.InitBullet(2.0f, 20.0f);
+  bullet.FlyWithDirection({1.0f, 0.0f, 0.0f});
+  Steps(6);
+  const Vector3 at = bullet.GetNode().GetPosition();
+  EXPECT_NEAR(at.x, 2.0f, 1e-3f);
+  EXPECT_NEAR(at.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 5.0f, 1e-3f);
+}
+
+// Deactivated in flight and activated again without a new launch, a bullet
+// flies on from where it stopped with the lifetime it had left.
+TEST_F(BulletTest, ABulletParkedInFlightKeepsItsPlaceAndTimeLeft) {
+  game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  Simulate(2.0f);
+  bullet.GetNode().SetActive(false);
+  const float parkedAt = bullet.GetNode().GetPosition().z;
+  EXPECT_NEAR(parkedAt, 100.0f, 1.0f);
+  EXPECT_NEAR(bullet.flyTime, 3.0f, 0.05f);
+  Simulate(4.0f);
+  bullet.GetNode().SetActive(true);
+  Steps(6);
+  EXPECT_NEAR(bullet.GetNode().GetPosition().z, parkedAt + 5.0f, 1e-2f);
+  Simulate(2.7f);
+  EXPECT_TRUE(world->GetPools().IsSpawned(bullet.GetNode()));
+  Simulate(0.3f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode())) << "five seconds of flight in all";
+}
+
 TEST_F(BulletTest, BulletsDoNotMeetSoldiersOrAnythingButEnemies) {
   const int bullet = world->GetLayers().NameToLayer("Bullet");
   engine::Physics& physics = engine::Physics::Of(*world);
