@@ -28,12 +28,10 @@ engine::Routine RunningLookAtEndOfFrame(QB_EnemyController& enemy) {
   }
 }
 
-// Everything that could carry a "Player" tag: bullets and other enemies never do.
-uint32_t NoticeMask(engine::World& world) {
-  const engine::Layers& layers = world.GetLayers();
-  return engine::Physics::kAllLayers & ~engine::Layers::MaskOf(layers.NameToLayer("Bullet")) &
-         ~engine::Layers::MaskOf(layers.NameToLayer("Enemy")) & ~engine::Layers::MaskOf(engine::Layers::UI);
-}
+// Only soldiers carry the "Player" tag, and soldiers live on the "Agent"
+// layer: the road's triggers, gates and pick-ups around an enemy are never
+// looked at.
+uint32_t NoticeMask(engine::World& /*world*/) { return engine::Layers::MaskOf(engine::Layers::Agent); }
 
 }  // namespace
 
