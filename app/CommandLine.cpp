@@ -328,6 +328,7 @@ int RunApp(int argc, char** argv) {
 
   RunOptions run;
   uint64_t runSeed = 1;
+  playCommand->add_option("--seed", runSeed, "Random seed");
   CLI::App* runCommand = cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
   runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
   runCommand->add_flag("--autoplay", run.autoplay, "The bot plays, through injected input");

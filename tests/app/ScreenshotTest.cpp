@@ -180,7 +180,8 @@ TEST(NoDisplayTest, PlayFallsBackToTheHeadlessDemoAndScreenshotsExplain) {
   const std::string folder = temp.Create().string();
   const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 " + std::string(MF_BINARY) +
                                " --data-dir " + folder;
-  const RunResult play = RunShell(headless + " play --frames 12");
+  // As the README's `./scripts/play.sh --seed 3` passes it on.
+  const RunResult play = RunShell(headless + " play --seed 3 --frames 12");
   ASSERT_EQ(play.exitCode, 0) << play.out;
   EXPECT_NE(play.out.find("playing a headless autoplay demo instead"), std::string::npos) << play.out;
   EXPECT_NE(play.out.find("levels in 12 frames"), std::string::npos) << "the run's last line, with --frames applied\n"
