@@ -202,7 +202,7 @@ float Coverage(const engine::Texture& texture) {
 }
 
 TEST_F(WeaponIconsTest, EveryWeaponGetsItsOwnSilhouetteOnATransparentSquare) {
-  std::set<std::vector<std::uint8_t>> seen;
+  std::vector<std::vector<std::uint8_t>> seen;
   for (const game::GunConfig& row : game::GameTables::Of(*world).tables.gunConfigs.records) {
     const engine::Sprite& sprite = game::screens::WeaponIcon(*world, row.icon);
     ASSERT_NE(sprite.texture, nullptr) << row.icon;
@@ -212,7 +212,10 @@ TEST_F(WeaponIconsTest, EveryWeaponGetsItsOwnSilhouetteOnATransparentSquare) {
     EXPECT_EQ(texture.rgba[3], 0) << row.icon << ": corners stay clear";
     EXPECT_GT(Coverage(texture), 0.08f) << row.icon;
     EXPECT_LT(Coverage(texture), 0.7f) << row.icon;
-    EXPECT_TRUE(seen.insert(texture.rgba).second) << row.icon << " looks like another weapon";
+    for (const std::vector<std::uint8_t>& other : seen) {
+      EXPECT_FALSE(other == texture.rgba) << row.icon << " looks like another weapon";
+    }
+    seen.push_back(texture.rgba);
     EXPECT_EQ(&game::screens::WeaponIcon(*world, row.icon), &sprite) << "painted once";
   }
 }
