@@ -92,32 +92,48 @@ int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::fil
 using SceneBuilder = std::function<bool(engine::World&, std::string& error)>;
 
 // Renders a scene offscreen at the fixed step and writes the last frame.
-int RunScreenshot(const CommonOptions& common, const std::filesystem::path& executable, const SceneBuilder& build) {
+// Opens the hidden window a screenshot draws in; null (with the reason
+// printed) when there is no display.
+std::unique_ptr<engine::Window> OpenScreenshotWindow() {
   std::string error;
   engine::WindowOptions windowOptions;
   windowOptions.size = {kScreenshotWidth, kScreenshotHeight};
   windowOptions.hidden = true;
   windowOptions.resizable = false;
   std::unique_ptr<engine::Window> window = engine::Window::Open(windowOptions, error);
-  if (!window) {
-    std::cerr << "Cannot take a screenshot: " << error << ". Run it with a display, or under xvfb-run.\n";
-    return 1;
+  if (!window) std::cerr << "Cannot take a screenshot: " << error << ". Run it with a display, or under xvfb-run.\n";
+  return window;
+}
+
+// Gives the World the offscreen renderer of the screenshot size; null (with
+// the reason printed) when GL cannot start.
+engine::GlRenderer* AttachScreenshotRenderer(engine::World& world, engine::Window& window) {
+  std::string error;
+  world.GetInput().SetScreenSize(kScreenshotWidth, kScreenshotHeight);
+  engine::GlRendererOptions renderOptions;
+  renderOptions.offscreenSize = {kScreenshotWidth, kScreenshotHeight};
+  std::unique_ptr<engine::GlRenderer> created = engine::GlRenderer::Create(world, &window, renderOptions, error);
+  if (!created) {
+    std::cerr << "Cannot take a screenshot: " << error << '\n';
+    return nullptr;
   }
+  engine::GlRenderer* renderer = created.get();
+  world.SetRenderer(std::move(created));
+  return renderer;
+}
+
+int RunScreenshot(const CommonOptions& common, const std::filesystem::path& executable, const SceneBuilder& build) {
+  std::string error;
+  std::unique_ptr<engine::Window> window = OpenScreenshotWindow();
+  if (!window) return 1;
   engine::WorldOptions worldOptions = MakeWorldOptions(common, executable, 1);
   // A picture stages the player record (level, coins, weapons) to show a
   // screen; none of that may reach the player's saved game.
   worldOptions.writableFolder.clear();
   engine::World world(worldOptions);
-  world.GetInput().SetScreenSize(kScreenshotWidth, kScreenshotHeight);
-  engine::GlRendererOptions renderOptions;
-  renderOptions.offscreenSize = {kScreenshotWidth, kScreenshotHeight};
-  std::unique_ptr<engine::GlRenderer> created = engine::GlRenderer::Create(world, window.get(), renderOptions, error);
-  if (!created) {
-    std::cerr << "Cannot take a screenshot: " << error << '\n';
-    return 1;
-  }
-  engine::GlRenderer& renderer = *created;
-  world.SetRenderer(std::move(created));
+  engine::GlRenderer* attached = AttachScreenshotRenderer(world, *window);
+  if (attached == nullptr) return 1;
+  engine::GlRenderer& renderer = *attached;
   if (!build(world, error)) {
     std::cerr << "Cannot take a screenshot: " << error << '\n';
     world.SetRenderer(nullptr);
@@ -175,26 +191,10 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::World world(MakeWorldOptions(common, executable, seed));
   engine::GlRenderer* renderer = nullptr;
   if (!run.screenshot.empty()) {
-    std::string error;
-    engine::WindowOptions windowOptions;
-    windowOptions.size = {kScreenshotWidth, kScreenshotHeight};
-    windowOptions.hidden = true;
-    windowOptions.resizable = false;
-    window = engine::Window::Open(windowOptions, error);
-    if (!window) {
-      std::cerr << "Cannot take a screenshot: " << error << ". Run it with a display, or under xvfb-run.\n";
-      return 1;
-    }
-    world.GetInput().SetScreenSize(kScreenshotWidth, kScreenshotHeight);
-    engine::GlRendererOptions renderOptions;
-    renderOptions.offscreenSize = {kScreenshotWidth, kScreenshotHeight};
-    std::unique_ptr<engine::GlRenderer> created = engine::GlRenderer::Create(world, window.get(), renderOptions, error);
-    if (!created) {
-      std::cerr << "Cannot take a screenshot: " << error << '\n';
-      return 1;
-    }
-    renderer = created.get();
-    world.SetRenderer(std::move(created));
+    window = OpenScreenshotWindow();
+    if (!window) return 1;
+    renderer = AttachScreenshotRenderer(world, *window);
+    if (renderer == nullptr) return 1;
   } else {
     // The reference layout's size, so screens lay out as on a phone.
     world.GetInput().SetScreenSize(1080, 1920);

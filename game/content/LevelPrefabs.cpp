@@ -459,6 +459,15 @@ engine::ParticleSystem& AddBurst(Node& node, engine::ParticleSettings settings) 
   return node.AddComponent<engine::ParticleSystem>(std::move(settings));
 }
 
+// A burst that whoever spawns it plays for a set time; spawned any other way
+// it still goes back to its pool once its particles are out.
+void AddPlayedBurst(Node& root, engine::ParticleSettings settings) {
+  auto& controller = root.AddComponent<QB_EffectController>();
+  controller.effect = &AddBurst(root, std::move(settings));
+  controller.autoDestroy = &root.AddComponent<QB_AutoDestroy>();
+  root.AddComponent<SelfReturnToPool>(ObjectType::Particle, 0.0f);
+}
+
 void BuildEffectHit(Node& root) {
   engine::ParticleSettings sparks;
   sparks.duration = 0.3f;
@@ -474,12 +483,7 @@ void BuildEffectHit(Node& root) {
   sparks.blend = engine::ParticleBlend::Additive;
   sparks.gravity = 0.5f;
   sparks.maxParticles = 16;
-  // The dying soldier plays it and sets its time; spawned any other way it
-  // still goes back once the sparks are out.
-  auto& controller = root.AddComponent<QB_EffectController>();
-  controller.effect = &AddBurst(root, std::move(sparks));
-  controller.autoDestroy = &root.AddComponent<QB_AutoDestroy>();
-  root.AddComponent<SelfReturnToPool>(ObjectType::Particle, 0.0f);
+  AddPlayedBurst(root, std::move(sparks));  // the dying soldier plays it
 }
 
 void BuildFloorInk(Node& root) {
@@ -498,12 +502,7 @@ void BuildFloorInk(Node& root) {
   ink.renderMode = engine::ParticleRenderMode::Horizontal;
   ink.maxParticles = 1;
   root.SetLocalPosition({0.0f, 0.02f, 0.0f});
-  // The area bullet plays it and sets its time; spawned any other way it
-  // still goes back once the splash has faded.
-  auto& controller = root.AddComponent<QB_EffectController>();
-  controller.effect = &AddBurst(root, std::move(ink));
-  controller.autoDestroy = &root.AddComponent<QB_AutoDestroy>();
-  root.AddComponent<SelfReturnToPool>(ObjectType::Particle, 0.0f);
+  AddPlayedBurst(root, std::move(ink));  // the area bullet plays it
 }
 
 void BuildBombExplosion(Node& root) {

@@ -1,6 +1,7 @@
 // Runs the real binary's screenshot mode (under Xvfb when there is no display)
 // and checks the picture shows the demo scene: not blank, and the expected
 // colours where the UI, the road, the gate and the crowd are.
+#include "support/BinaryRun.h"
 #include "support/TempFolder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -10,34 +11,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
+using RunResult = testsupport::BinaryRun;
 
-RunResult RunShell(const std::string& command) {
-  RunResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t read = 0;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), read);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+// The command with its stderr folded into what it prints.
+RunResult RunShell(const std::string& command) { return testsupport::RunCommandLine(command + " 2>&1"); }
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
