@@ -9,6 +9,7 @@
 #include "engine/audio/openal/OpenAlAudioDevice.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/FrameDriver.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/World.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/PngFile.h"
@@ -17,10 +18,12 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,9 @@ struct CommonOptions {
   std::string contentDir;
   std::string dataDir;
   bool quiet = false;
+  bool verbose = false;
+  bool fresh = false;
+  std::string logFile;
   std::string screenshot;  // PNG to write instead of playing
   int64_t frames = 0;      // 0: play until the window closes; screenshots default to kScreenshotFrames
 };
@@ -48,20 +54,115 @@ struct DemoOptions {
   std::string summary = "-";
 };
 
-engine::WorldOptions MakeWorldOptions(const CommonOptions& common, const std::filesystem::path& executable,
+// The log as the tools use it: information on the console unless quiet.
+engine::LoggerOptions ToolLogOptions(const CommonOptions& common) {
+  engine::LoggerOptions log;
+  log.console = !common.quiet;
+  log.filePath = common.logFile;
+  log.minimum = common.verbose || !common.logFile.empty() ? engine::Severity::Debug : engine::Severity::Info;
+  log.consoleMinimum = common.verbose ? engine::Severity::Debug : engine::Severity::Info;
+  return log;
+}
+
+// The log of a played game: a player's terminal shows only warnings and
+// errors (the summary and progress lines are the output); --verbose shows
+// everything, --log FILE keeps everything in a file.
+engine::LoggerOptions GameLogOptions(const CommonOptions& common) {
+  engine::LoggerOptions log = ToolLogOptions(common);
+  if (!common.verbose) log.consoleMinimum = engine::Severity::Warning;
+  return log;
+}
+
+// A content folder is one whose level table can be read.
+bool IsContentFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path table = folder / "tables" / "levels.csv";
+  if (!std::filesystem::is_regular_file(table, error)) return false;
+  std::ifstream probe(table);
+  return static_cast<bool>(probe);
+}
+
+// Where the game's content is: --content, else beside the binary, else the
+// installed share folder, else (a build tree anywhere) the source tree's.
+// Nothing found stops the game with the places it looked in.
+std::optional<std::filesystem::path> FindContent(const CommonOptions& common, const std::filesystem::path& executable) {
+  if (!common.contentDir.empty()) {
+    const std::filesystem::path chosen(common.contentDir);
+    if (IsContentFolder(chosen)) return chosen;
+    std::cerr << "March Fire: " << chosen.string()
+              << " is not a readable content folder (no tables/levels.csv there). Pass --content DIR with the "
+                 "game's content folder.\n";
+    return std::nullopt;
+  }
+  std::vector<std::filesystem::path> candidates = {
+      engine::Assets::DefaultContentRoot(executable),
+      executable.parent_path().parent_path() / "share" / "march-fire" / "content",
+  };
+#ifdef MF_SOURCE_CONTENT_DIR
+  candidates.emplace_back(MF_SOURCE_CONTENT_DIR);
+#endif
+  for (const std::filesystem::path& candidate : candidates) {
+    if (IsContentFolder(candidate)) return candidate;
+  }
+  std::cerr << "March Fire: cannot find the game's content; looked in";
+  for (const std::filesystem::path& candidate : candidates) std::cerr << ' ' << candidate.string();
+  std::cerr << ". Pass --content DIR with the game's content folder.\n";
+  return std::nullopt;
+}
+
+engine::WorldOptions MakeWorldOptions(const CommonOptions& common, const std::filesystem::path& content,
                                       uint64_t seed) {
   engine::WorldOptions options;
   options.seed = seed;
-  options.contentRoot = common.contentDir.empty() ? engine::Assets::DefaultContentRoot(executable)
-                                                  : std::filesystem::path(common.contentDir);
+  options.contentRoot = content;
   options.writableFolder = common.dataDir.empty() ? engine::Assets::DefaultWritableFolder()
                                                   : std::filesystem::path(common.dataDir);
-  options.log.console = !common.quiet;
+  options.log = ToolLogOptions(common);
   return options;
 }
 
+// --fresh: the saved game is set aside (renamed, never deleted) and the game
+// starts from a new record. False (with the reason printed) when it cannot.
+bool SetSaveAside(const std::filesystem::path& dataFolder, const std::string& storeFile) {
+  std::error_code error;
+  const std::filesystem::path store = dataFolder / storeFile;
+  if (!std::filesystem::exists(store, error)) {
+    std::cerr << "March Fire: --fresh: no saved game in " << dataFolder.string() << "; starting a new one\n";
+    return true;
+  }
+  std::filesystem::path aside;
+  for (int n = 1;; ++n) {
+    aside = dataFolder / (storeFile + ".before-fresh-" + std::to_string(n));
+    if (!std::filesystem::exists(aside, error)) break;
+  }
+  std::filesystem::rename(store, aside, error);
+  if (error) {
+    std::cerr << "March Fire: --fresh: cannot set " << store.string() << " aside (" << error.message() << ")\n";
+    return false;
+  }
+  // The journal files belong to the database they were written for.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::filesystem::path journal = dataFolder / (storeFile + suffix);
+    if (std::filesystem::exists(journal, error)) std::filesystem::rename(journal, aside.string() + suffix, error);
+  }
+  std::cerr << "March Fire: --fresh: the previous saved game is kept as " << aside.string() << '\n';
+  return true;
+}
+
+// A seed is a whole number that fits 64 bits; anything else is refused
+// rather than silently wrapped or saturated.
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || rest != end) return std::nullopt;
+  return value;
+}
+
 int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::filesystem::path& executable) {
-  engine::World world(MakeWorldOptions(common, executable, demo.seed));
+  const std::filesystem::path content = common.contentDir.empty() ? engine::Assets::DefaultContentRoot(executable)
+                                                                  : std::filesystem::path(common.contentDir);
+  engine::World world(MakeWorldOptions(common, content, demo.seed));
   world.GetLog().Info("Content folder: " + world.GetAssets().ContentRoot().string() +
                       ", data folder: " + world.GetAssets().WritableFolder().string());
   BuildEngineDemo(world, demo.marchers);
@@ -122,11 +223,11 @@ engine::GlRenderer* AttachScreenshotRenderer(engine::World& world, engine::Windo
   return renderer;
 }
 
-int RunScreenshot(const CommonOptions& common, const std::filesystem::path& executable, const SceneBuilder& build) {
+int RunScreenshot(const CommonOptions& common, const std::filesystem::path& content, const SceneBuilder& build) {
   std::string error;
   std::unique_ptr<engine::Window> window = OpenScreenshotWindow();
   if (!window) return 1;
-  engine::WorldOptions worldOptions = MakeWorldOptions(common, executable, 1);
+  engine::WorldOptions worldOptions = MakeWorldOptions(common, content, 1);
   // A picture stages the player record (level, coins, weapons) to show a
   // screen; none of that may reach the player's saved game.
   worldOptions.writableFolder.clear();
@@ -156,7 +257,7 @@ int RunScreenshot(const CommonOptions& common, const std::filesystem::path& exec
 // Where the summary lines go: stdout for "-", a file, or nowhere.
 class SummarySink {
  public:
-  explicit SummarySink(const std::string& target) {
+  explicit SummarySink(const std::string& target) : target(target) {
     if (target == "-") {
       out = &std::cout;
     } else if (!target.empty()) {
@@ -170,42 +271,89 @@ class SummarySink {
   }
   std::ostream* Stream() const { return out; }
   bool Failed() const { return failed; }
+  // After the run: every line reached its file (a full disk shows here).
+  bool WroteAll() {
+    if (out == nullptr) return true;
+    out->flush();
+    return static_cast<bool>(*out);
+  }
+  const std::string& Target() const { return target; }
 
  private:
+  std::string target;
   std::ofstream file;
   std::ostream* out = nullptr;
   bool failed = false;
 };
 
+// Each requested output is writable before the game starts, so a typo in a
+// path fails at once instead of after a long run.
+bool CheckOutputs(const RunOptions& run, const SummarySink& summary) {
+  if (summary.Failed()) {
+    std::cerr << "Cannot write the summary to " << run.summary << '\n';
+    return false;
+  }
+  if (!run.events.empty()) {
+    std::ofstream probe(run.events, std::ios::app);
+    if (!probe) {
+      std::cerr << "Cannot write the events to " << run.events << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+// The composition's options for a run of the game from the command line.
+ShippedGameOptions MakeGameOptions(const CommonOptions& common, const RunOptions& run, uint64_t seed,
+                                   const std::filesystem::path& content, bool windowed, std::ostream* summaryOut) {
+  ShippedGameOptions options;
+  options.contentRoot = content;
+  options.dataFolder = common.dataDir.empty() ? engine::Assets::DefaultWritableFolder()
+                                              : std::filesystem::path(common.dataDir);
+  options.seed = seed;
+  options.windowed = windowed;
+  options.run = run;
+  options.summaryOut = summaryOut;
+  options.progressOut = common.quiet ? nullptr : &std::cerr;
+  options.log = GameLogOptions(common);
+  options.notice = [](const std::string& text) { std::cerr << "March Fire: " << text << '\n'; };
+  return options;
+}
+
+// A headless run ends on its level count, its frame limit or a quit signal.
+bool HeadlessRunGoesOn(const ShippedGame& game, const RunOptions& run) {
+  if (engine::QuitSignals::Requested()) return false;
+  return run.levels <= 0 || game.LevelsFinished() < run.levels;
+}
+
 // The game headless at the fixed step, as fast as the machine allows; with
 // --screenshot it also draws offscreen and writes the last frame.
 int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t seed,
-                    const std::filesystem::path& executable) {
+                    const std::filesystem::path& content) {
   SummarySink summary(run.summary);
-  if (summary.Failed()) {
-    std::cerr << "Cannot write the summary to " << run.summary << '\n';
-    return 1;
-  }
+  if (!CheckOutputs(run, summary)) return 1;
   std::unique_ptr<engine::Window> window;
-  GameServices services;  // outlives the World
-  engine::World world(MakeWorldOptions(common, executable, seed));
-  engine::GlRenderer* renderer = nullptr;
   if (!run.screenshot.empty()) {
     window = OpenScreenshotWindow();
     if (!window) return 1;
+  }
+  engine::QuitSignals::Install();
+  ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/false, summary.Stream()));
+  engine::World& world = game.GetWorld();
+  engine::GlRenderer* renderer = nullptr;
+  if (window) {
     renderer = AttachScreenshotRenderer(world, *window);
     if (renderer == nullptr) return 1;
   } else {
     // The reference layout's size, so screens lay out as on a phone.
     world.GetInput().SetScreenSize(1080, 1920);
   }
-  int finished = 0;
-  InstallGameBehindLoadingScreen(world, run, /*windowed=*/false, services, summary.Stream(), finished);
   const int64_t limit = run.maxFrames > 0 ? run.maxFrames : DefaultFrameLimit(run);
   const auto started = std::chrono::steady_clock::now();
-  const int64_t frames = engine::FrameDriver::RunHeadless(
-      world, limit, [&] { return run.levels <= 0 || finished < run.levels; });
+  const int64_t frames = engine::FrameDriver::RunHeadless(world, limit, [&] { return HeadlessRunGoesOn(game, run); });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // The end of a headless run is the application quitting: every save point runs.
+  world.RaiseApplicationQuit();
   int code = 0;
   if (renderer != nullptr) {
     engine::Texture image;
@@ -221,23 +369,37 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
     world.SetRenderer(nullptr);
   }
   const double simulated = world.GetTime().unscaledTime;
-  world.GetLog().Info(fmt::format("Run finished: {} levels in {} frames, {:.1f} s simulated in {:.2f} s ({:.1f}x real time)",
-                                  finished, frames, simulated, wall, wall > 0.0 ? simulated / wall : 0.0));
-  if (run.maxFrames <= 0 && run.levels > 0 && finished < run.levels && frames >= limit) {
-    std::cerr << "The run stopped at its frame limit after " << finished << " of " << run.levels << " levels\n";
+  const std::string finished = fmt::format("Run finished: {} levels in {} frames, {:.1f} s simulated in {:.2f} s ({:.1f}x real time)",
+                                           game.LevelsFinished(), frames, simulated, wall, wall > 0.0 ? simulated / wall : 0.0);
+  world.GetLog().Info(finished);
+  // The player's terminal shows it too, unless the log already did.
+  if (!common.quiet && !common.verbose) std::cerr << finished << '\n';
+  if (!summary.WroteAll()) {
+    std::cerr << "Cannot write the summary to " << summary.Target() << '\n';
+    code = 1;
+  }
+  if (engine::QuitSignals::Requested()) {
+    std::cerr << "March Fire: stopped by signal " << engine::QuitSignals::Signal() << " after "
+              << game.LevelsFinished() << " levels; progress saved\n";
+    return 128 + engine::QuitSignals::Signal();
+  }
+  if (run.maxFrames <= 0 && run.levels > 0 && game.LevelsFinished() < run.levels && frames >= limit) {
+    std::cerr << "The run stopped at its frame limit after " << game.LevelsFinished() << " of " << run.levels
+              << " levels\n";
     return 3;
   }
   return code;
 }
 
-// The game in a window until it is closed (Escape quits).
+// The game in a window until it is closed (Escape, the close button or a
+// quit signal).
 int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t seed,
-                    const std::filesystem::path& executable, engine::Window& window) {
+                    const std::filesystem::path& content, engine::Window& window) {
   SummarySink summary(run.summary);
-  engine::WorldOptions options = MakeWorldOptions(common, executable, seed);
-  options.virtualRealTime = false;
-  GameServices services;  // outlives the World
-  engine::World world(options);
+  if (!CheckOutputs(run, summary)) return 1;
+  engine::QuitSignals::Install();
+  ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/true, summary.Stream()));
+  engine::World& world = game.GetWorld();
   const glm::ivec2 drawable = window.DrawableSize();
   world.GetInput().SetScreenSize(drawable.x, drawable.y);
   std::string error;
@@ -249,34 +411,38 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   world.SetRenderer(std::move(renderer));
   // Sound card when there is one; the silent device (with a warning) when not.
   world.SetAudio(engine::CreateOpenAlAudioDevice(world.GetLog()));
-  int finished = 0;
-  InstallGameBehindLoadingScreen(world, run, /*windowed=*/!run.autoplay, services, summary.Stream(), finished);
   world.GetLog().Info("March Fire: tap to play, drag to steer, Escape to quit");
 
-  engine::WindowedLoopHooks hooks = window.LoopHooks(world.GetInput());
+  engine::WindowedLoopHooks hooks = window.LoopHooks(world);
   const std::function<bool()> pump = hooks.pumpEvents;
   const int64_t frameLimit = run.maxFrames > 0 ? run.maxFrames : common.frames;
   hooks.pumpEvents = [&] {
     if (world.GetInput().GetKeyDown(engine::KeyCode::Escape)) window.RequestClose();
+    if (engine::QuitSignals::Requested()) window.RequestClose();
     if (frameLimit > 0 && world.GetTime().frameCount >= frameLimit) return false;
-    if (run.levels > 0 && run.autoplay && finished >= run.levels) return false;
+    if (run.levels > 0 && run.autoplay && game.LevelsFinished() >= run.levels) return false;
     return pump();
   };
   const int64_t frames = engine::FrameDriver::RunWindowed(world, hooks);
-  world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames, " + std::to_string(finished) +
-                      " levels finished");
+  world.RaiseApplicationQuit();
+  world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames, " +
+                      std::to_string(game.LevelsFinished()) + " levels finished");
   // The renderer's GL objects go while the context still exists.
   world.SetRenderer(nullptr);
+  if (!summary.WroteAll()) {
+    std::cerr << "Cannot write the summary to " << summary.Target() << '\n';
+    return 1;
+  }
   return 0;
 }
 
 // The game in a window from the saved record. Without a display (or without
 // GL) it says so and plays a short headless autoplay demo instead.
-int RunPlay(const CommonOptions& common, RunOptions run, uint64_t seed, const std::filesystem::path& executable) {
+int RunPlay(const CommonOptions& common, RunOptions run, uint64_t seed, const std::filesystem::path& content) {
   std::string error;
   std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
   if (window) {
-    const int code = RunGameWindowed(common, run, seed, executable, *window);
+    const int code = RunGameWindowed(common, run, seed, content, *window);
     if (code == 0) return 0;
     window.reset();
   } else {
@@ -287,7 +453,7 @@ int RunPlay(const CommonOptions& common, RunOptions run, uint64_t seed, const st
   run.levels = 3;  // the demo plays a few levels; play itself takes no --levels
   if (run.maxFrames <= 0 && common.frames > 0) run.maxFrames = common.frames;
   if (run.summary.empty()) run.summary = "-";
-  return RunGameHeadless(common, run, seed, executable);
+  return RunGameHeadless(common, run, seed, content);
 }
 
 // The real binary, so the content beside it is found when the game is started
@@ -310,7 +476,11 @@ int RunApp(int argc, char** argv) {
   CommonOptions common;
   cli.add_option("--content", common.contentDir, "Content folder (default: beside the binary)");
   cli.add_option("--data-dir", common.dataDir, "Writable folder for saves and caches (default: XDG data folder)");
-  cli.add_flag("--quiet", common.quiet, "No log output on the console");
+  cli.add_flag("--quiet", common.quiet, "No log output or progress lines on the console");
+  cli.add_flag("--verbose", common.verbose, "Every log line on the console, debug lines included");
+  cli.add_option("--log", common.logFile, "Keep every log line, debug lines included, in this file");
+  cli.add_flag("--fresh", common.fresh,
+               "Start a new game: the saved game in the data folder is kept aside as store.db.before-fresh-N");
   cli.add_option("--screenshot", common.screenshot, "Render the demo scene and write the last frame to this PNG");
   CLI::Option* globalFrames =
       cli.add_option("--frames", common.frames, "Frames to run (screenshot: before the capture, default 30; play: until closed)")
@@ -327,14 +497,14 @@ int RunApp(int argc, char** argv) {
   CLI::App* playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
 
   RunOptions run;
-  uint64_t runSeed = 1;
-  playCommand->add_option("--seed", runSeed, "Random seed");
+  std::string seedText = "1";
+  playCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
   CLI::App* runCommand = cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
   runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
   runCommand->add_flag("--autoplay", run.autoplay, "The bot plays, through injected input");
   runCommand->add_option("--levels", run.levels, "Stop after this many finished levels (0: no limit)")
-      ->check(CLI::NonNegativeNumber);
-  runCommand->add_option("--seed", runSeed, "Random seed");
+      ->check(CLI::Range(0, 1000000000).description("a whole number from 0 (no limit) to 1000000000"));
+  runCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
   runCommand->add_option("--summary", run.summary, "JSON line per finished level to this file ('-' for stdout)");
   runCommand->add_option("--max-frames", run.maxFrames, "Stop after this many frames")->check(CLI::PositiveNumber);
   runCommand->add_option("--remote-config", run.remoteConfig, "Remote-config values: a JSON file or URL");
@@ -359,6 +529,23 @@ int RunApp(int argc, char** argv) {
 
   // `--frames 10 demo` means the same as `demo --frames 10`.
   if (globalFrames->count() > 0 && demoFrames->count() == 0) demo.frames = common.frames;
+  const std::optional<uint64_t> runSeed = ParseSeed(seedText);
+  if (!runSeed) {
+    std::cerr << "--seed: " << seedText << " is not a whole number from 0 to 18446744073709551615\n";
+    return 2;
+  }
+  const bool playsTheGame = *runCommand || (!*demoCommand && !*previewCommand && !*checkTablesCommand &&
+                                            common.screenshot.empty());
+  std::optional<std::filesystem::path> content;
+  if (playsTheGame || *previewCommand) {
+    content = FindContent(common, executable);
+    if (!content) return 2;
+  }
+  if (playsTheGame && common.fresh) {
+    const std::filesystem::path data = common.dataDir.empty() ? engine::Assets::DefaultWritableFolder()
+                                                              : std::filesystem::path(common.dataDir);
+    if (!SetSaveAside(data, engine::WorldOptions{}.storeFileName)) return 1;
+  }
 
   if (*runCommand) {
     run.screenshot = common.screenshot;
@@ -366,14 +553,14 @@ int RunApp(int argc, char** argv) {
       std::cerr << "--screenshot with run needs --headless\n";
       return 2;
     }
-    if (run.headless) return RunGameHeadless(common, run, runSeed, executable);
+    if (run.headless) return RunGameHeadless(common, run, *runSeed, *content);
     std::string error;
     std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
     if (!window) {
       std::cerr << "March Fire: " << error << "; use run --headless without a display\n";
       return 1;
     }
-    return RunGameWindowed(common, run, runSeed, executable, *window);
+    return RunGameWindowed(common, run, *runSeed, *content, *window);
   }
   if (!common.screenshot.empty()) {
     if (*demoCommand) {
@@ -383,13 +570,13 @@ int RunApp(int argc, char** argv) {
     if (*previewCommand) {
       // The screens' services hold the ads stand-ins, which must outlive the World.
       GameServices screenServices;
-      return RunScreenshot(common, executable, [&](engine::World& world, std::string& error) {
+      return RunScreenshot(common, *content, [&](engine::World& world, std::string& error) {
         if (!previewScreen.empty()) return BuildScreenPreview(world, previewScreen, screenServices, error);
         if (previewLevelRow != 0) return BuildLevelPreview(world, previewLevelRow, error);
         return BuildPrefabPreview(world, previewPrefabs, error);
       });
     }
-    return RunScreenshot(common, executable, [](engine::World& world, std::string&) {
+    return RunScreenshot(common, engine::Assets::DefaultContentRoot(executable), [](engine::World& world, std::string&) {
       BuildDemoScene(world);
       return true;
     });
@@ -405,7 +592,7 @@ int RunApp(int argc, char** argv) {
     return RunCheckTables(content, std::cout);
   }
   (void)playCommand;  // playing is also what happens without a command
-  return RunPlay(common, run, runSeed, executable);
+  return RunPlay(common, run, *runSeed, *content);
 }
 
 }  // namespace app

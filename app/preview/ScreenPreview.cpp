@@ -143,7 +143,9 @@ bool BuildScreenPreview(engine::World& world, const std::string& screen, GameSer
   }
   ScreenStager& stager = world.CreateNode("[ScreenPreview]").AddComponent<ScreenStager>();
   stager.bringUp = found->bringUp;
-  InstallGame(world, RunOptions{}, false, services, nullptr, stager.levelsFinished);
+  ShippedGameOptions options;
+  options.contentRoot = world.GetOptions().contentRoot;
+  InstallGame(world, options, services, stager.levelsFinished);
   // A player some levels in, with coins to spend, so the menu shows its upgrades.
   if (game::GSystem* system = game::GSystem::Instance(world); system != nullptr && system->userData) {
     game::UserData& record = *system->userData;

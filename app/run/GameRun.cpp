@@ -4,11 +4,15 @@
 #include "app/run/LevelRecorder.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "game/audio/SoundManager.h"
 #include "game/content/GameScene.h"
+#include "game/core/GameEvents.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/level/QB_GameOptions.h"
+#include "game/level/QB_LevelManager.h"
 #include "game/services/TelemetryServices.h"
 #include "game/services/abtest/ABTestManager.h"
 #include "game/services/ads/AdHelper.h"
@@ -16,70 +20,114 @@
 #include "game/services/notifications/NotificationManager.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "game/services/startup/GameInitialManager.h"
-#include "game/ui/screens/LoadingController.h"
 #include "game/services/tracking/FTUETracking.h"
 #include "game/services/tracking/GameTrackingManager.h"
 #include "game/services/tracking/ProductTracking.h"
-#include "game/util/FPSCounter.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/GameScreens.h"
+#include "game/ui/screens/LoadingController.h"
+#include "game/ui/screens/UIGameplay.h"
+#include "game/units/QB_GroupMovingController.h"
+#include "game/util/CheckScreenAPI.h"
+#include "game/util/FPSCounter.h"
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace app {
 
 namespace {
 
-// The game manager asks for sounds through hooks; the catalogue plays them.
-void ConnectSound(game::QB_Manager& manager, game::SoundManager& sound) {
-  game::QB_ManagerHooks& hooks = manager.Hooks();
-  hooks.playBackgroundMusic = [&sound] { sound.PlayBGSound(); };
-  hooks.stopBackgroundMusic = [&sound] { sound.StopBGSound(); };
-  hooks.playRunningSound = [&sound] { sound.PlayRunningSound(); };
-  hooks.stopRunningSound = [&sound] { sound.StopRunningSound(); };
-  hooks.playApplauseSound = [&sound] { sound.PlayAppClauseSound(); };
-  hooks.playLongShootSound = [&sound](int volleys) { sound.PlayLongShootSound(volleys); };
-  hooks.setIndependentShootingSfx = [&sound](bool on) { sound.enableIndependenceShootingSFX = on; };
+namespace events = game::events;
+
+// The catalogue as the game's one sound manager; null before it exists.
+game::SoundManager* SoundOf(engine::World& world) {
+  return dynamic_cast<game::SoundManager*>(DUroreduvi::Sound::SoundManagerBase::Instance(world));
+}
+
+game::GameTrackingManager* TrackingOf(engine::World& world) {
+  game::GameTrackingManager* tracking = engine::SceneSingleton<game::GameTrackingManager>::Instance(world);
+  return tracking != nullptr && tracking->ftueTracking && tracking->productTracking ? tracking : nullptr;
+}
+
+// Subscribes a handler that reaches its listener through the World when the
+// event happens, so the order the parts come up in does not matter and a
+// part that is gone is simply not told.
+template <class E, class Find, class Act>
+void Route(engine::World& world, Find find, Act act) {
+  game::GameEvents::Of(world).Subscribe<E>([&world, find, act](const E& event) {
+    if (auto* listener = find(world)) act(*listener, event);
+  });
+}
+
+// What the game core tells sound, tracking and the frame-rate counter.
+void ConnectGameEvents(engine::World& world) {
+  using game::SoundManager;
+  Route<events::StopRunningSound>(world, SoundOf, [](SoundManager& s, const auto&) { s.StopRunningSound(); });
+  Route<events::PlayRunningSound>(world, SoundOf, [](SoundManager& s, const auto&) { s.PlayRunningSound(); });
+  Route<events::PlayBackgroundMusic>(world, SoundOf, [](SoundManager& s, const auto&) { s.PlayBGSound(); });
+  Route<events::StopBackgroundMusic>(world, SoundOf, [](SoundManager& s, const auto&) { s.StopBGSound(); });
+  Route<events::PlayApplauseSound>(world, SoundOf, [](SoundManager& s, const auto&) { s.PlayAppClauseSound(); });
+  Route<events::PlayLongShootSound>(world, SoundOf,
+                                    [](SoundManager& s, const auto& e) { s.PlayLongShootSound(e.volleys); });
+  Route<events::SetIndependentShootingSfx>(world, SoundOf,
+                                           [](SoundManager& s, const auto& e) { s.enableIndependenceShootingSFX = e.on; });
+  Route<events::GunShot>(world, SoundOf, [](SoundManager& s, const auto& e) { s.PlayGunShot(e.shotSound); });
+  Route<events::PlaySoundBoom>(world, SoundOf, [](SoundManager& s, const auto&) { s.PlaySoundBoom(); });
+
+  using game::GameTrackingManager;
+  Route<events::LogActionPhase>(world, TrackingOf,
+                                [](GameTrackingManager& t, const auto&) { t.ftueTracking->LogActionPhase(); });
+  Route<events::LogActionPhase10>(world, TrackingOf,
+                                  [](GameTrackingManager& t, const auto&) { t.ftueTracking->LogActionPhase10(); });
+  Route<events::LogActionPhase20>(world, TrackingOf,
+                                  [](GameTrackingManager& t, const auto&) { t.ftueTracking->LogActionPhase20(); });
+  Route<events::LogActionPhase30>(world, TrackingOf,
+                                  [](GameTrackingManager& t, const auto&) { t.ftueTracking->LogActionPhase30(); });
+  Route<events::LogLevelUnlock1>(world, TrackingOf,
+                                 [](GameTrackingManager& t, const auto& e) { t.ftueTracking->LogLevelUnlock1(e.result); });
+  Route<events::LogLevelUnlock2>(world, TrackingOf,
+                                 [](GameTrackingManager& t, const auto& e) { t.ftueTracking->LogLevelUnlock2(e.result); });
+  Route<events::LogActionPhaseResult>(
+      world, TrackingOf, [](GameTrackingManager& t, const auto&) { t.ftueTracking->LogActionPhaseResult(); });
+  Route<events::LogActionPhaseFail>(world, TrackingOf, [](GameTrackingManager& t, const auto& e) {
+    t.ftueTracking->LogActionPhaseFail(e.progress, e.playTime);
+  });
+  Route<events::TrackGameStart>(world, TrackingOf,
+                                [](GameTrackingManager& t, const auto& e) { t.productTracking->TrackGameStart(e.booster); });
+  Route<events::TrackGameResult>(world, TrackingOf, [](GameTrackingManager& t, const auto& e) {
+    t.productTracking->TrackGameResult(e.coins, e.seconds, e.win);
+  });
+
+  const auto fpsOf = [](engine::World& w) { return game::FPSCounter::Instance(w); };
+  Route<events::StartFpsCounting>(world, fpsOf, [](game::FPSCounter& f, const auto&) { f.StartCounting(); });
+  Route<events::StopFpsCounting>(world, fpsOf,
+                                 [](game::FPSCounter& f, const auto& e) { f.StopCounting(e.withLogging); });
 }
 
 // While an ad is on screen the game is silent.
-void ConnectAdSound(Corvane::Utils::AdHelper& ads, game::SoundManager& sound) {
-  ads.onShowIs.Add([&sound] { sound.OnShowIs(); });
-  ads.onCloseIS.Add([&sound] { sound.OnCloseIS(); });
-  ads.onShowRv.Add([&sound] { sound.OnShowRv(); });
-  ads.onCloseRV.Add([&sound] { sound.OnCloseRV(); });
-  ads.onBannerClick.Add([&sound] { sound.OnBannerClick(); });
-  ads.onBannerLeft.Add([&sound] { sound.OnBannerLeft(); });
-}
-
-// The game manager's tracking and frame-rate hooks.
-void ConnectTracking(game::QB_Manager& manager, const game::TelemetryServices& telemetry) {
-  game::QB_ManagerHooks& hooks = manager.Hooks();
-  if (telemetry.tracking != nullptr) {
-    game::GameTrackingManager& tracking = *telemetry.tracking;
-    hooks.logActionPhase = [&tracking] { tracking.ftueTracking->LogActionPhase(); };
-    hooks.logActionPhase10 = [&tracking] { tracking.ftueTracking->LogActionPhase10(); };
-    hooks.logActionPhase20 = [&tracking] { tracking.ftueTracking->LogActionPhase20(); };
-    hooks.logActionPhase30 = [&tracking] { tracking.ftueTracking->LogActionPhase30(); };
-    hooks.logLevelUnlock1 = [&tracking](const std::string& result) { tracking.ftueTracking->LogLevelUnlock1(result); };
-    hooks.logLevelUnlock2 = [&tracking](const std::string& result) { tracking.ftueTracking->LogLevelUnlock2(result); };
-    hooks.logActionPhaseResult = [&tracking] { tracking.ftueTracking->LogActionPhaseResult(); };
-    hooks.logActionPhaseFail = [&tracking](float progress, float playTime) {
-      tracking.ftueTracking->LogActionPhaseFail(progress, playTime);
-    };
-    hooks.trackGameStart = [&tracking](const std::string& booster) { tracking.productTracking->TrackGameStart(booster); };
-    hooks.trackGameResult = [&tracking](const std::string& coins, const std::string& seconds, bool win) {
-      tracking.productTracking->TrackGameResult(coins, seconds, win);
-    };
-  }
-  if (telemetry.fpsCounter != nullptr) {
-    game::FPSCounter& fps = *telemetry.fpsCounter;
-    hooks.startFpsCounting = [&fps] { fps.StartCounting(); };
-    hooks.stopFpsCounting = [&fps](bool withLogging) { fps.StopCounting(withLogging); };
-  }
+void ConnectAdSound(Corvane::Utils::AdHelper& ads, engine::World& world) {
+  ads.onShowIs.Add([&world] {
+    if (auto* sound = SoundOf(world)) sound->OnShowIs();
+  });
+  ads.onCloseIS.Add([&world] {
+    if (auto* sound = SoundOf(world)) sound->OnCloseIS();
+  });
+  ads.onShowRv.Add([&world] {
+    if (auto* sound = SoundOf(world)) sound->OnShowRv();
+  });
+  ads.onCloseRV.Add([&world] {
+    if (auto* sound = SoundOf(world)) sound->OnCloseRV();
+  });
+  ads.onBannerClick.Add([&world] {
+    if (auto* sound = SoundOf(world)) sound->OnBannerClick();
+  });
+  ads.onBannerLeft.Add([&world] {
+    if (auto* sound = SoundOf(world)) sound->OnBannerLeft();
+  });
 }
 
 // The player record's start-up wait and housekeeping reach the services.
@@ -107,73 +155,158 @@ void ConnectRecord(game::GSystem& system, const game::TelemetryServices& telemet
   }
 }
 
-}  // namespace
-
-void InstallGame(engine::World& world, const RunOptions& options, bool windowed, GameServices& services,
-                 std::ostream* summaryOut, int& levelsFinished) {
-  game::BuildGameScene(world);
-  if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) game::RegisterGameScreens(*gui);
-  game::SoundManager& sound = world.CreateNode("SoundManager").AddComponent<game::SoundManager>();
-  game::QB_Manager* manager = game::QB_Manager::Instance(world);
-  if (manager != nullptr) ConnectSound(*manager, sound);
-
-  // The start-up manager brings the ads up 0.1 s in and hands them the remote
-  // pacing values once remote config has arrived.
-  game::TelemetryOptions telemetryOptions;
-  telemetryOptions.writableFolder = world.GetOptions().writableFolder;
-  telemetryOptions.eventsFile = options.events;
-  telemetryOptions.remoteConfigSource = options.remoteConfig;
-  telemetryOptions.seed = world.GetOptions().seed;
-  const game::TelemetryServices telemetry = game::InstallTelemetryServices(world, telemetryOptions);
-
-  Corvane::Utils::AdServicesOptions adOptions;
-  adOptions.seed = world.GetOptions().seed;
-  adOptions.windowed = windowed;
-  adOptions.hasNetworkConnection = [telemetry] { return telemetry.IsInternetReachable(); };
-  services.ads = Corvane::Utils::InstallAdServices(world, adOptions);
-  Corvane::Utils::AdHelper* adHelper = services.ads.adHelper;
-  if (telemetry.gameInitial != nullptr && adHelper != nullptr) {
-    telemetry.gameInitial->initializeAds = [adHelper] { adHelper->Initialize(); };
-    telemetry.gameInitial->initAdsConfig = [adHelper] { adHelper->InitAdsConfig(); };
-  }
-  if (adHelper != nullptr) ConnectAdSound(*adHelper, sound);
-  if (manager != nullptr) ConnectTracking(*manager, telemetry);
-  if (game::GSystem* system = game::GSystem::Instance(world)) ConnectRecord(*system, telemetry, adHelper);
-  if (game::QB_GameOptions* gameOptions = game::QB_GameOptions::Instance(world)) {
-    gameOptions->SetRemoteConfig(telemetry.firebase);
-    if (Corvane::Utils::AnalyticService* analytics = telemetry.analytics) {
-      gameOptions->SetRemoteConfigLoadedHook(
-          [analytics](const std::string& rules) { analytics->OnFirebaseRemoteConfigLoaded(rules); });
-    }
-  }
-
-  engine::Node& driver = world.CreateNode("[Run]");
-  LevelRecorder& recorder = driver.AddComponent<LevelRecorder>();
-  recorder.onLevelFinished = [summaryOut, &levelsFinished](const LevelSummary& summary) {
-    levelsFinished += 1;
-    if (summaryOut != nullptr) *summaryOut << SummaryLine(summary) << '\n' << std::flush;
-  };
-  if (game::QB_Manager* manager = game::QB_Manager::Instance(world)) {
-    manager->Hooks().onEnemyKilled = [&recorder] { recorder.CountEnemyKill(); };
-  }
-  if (options.autoplay) driver.AddComponent<AutoplayBot>();
+// The world x of the gameplay HUD's coin button's first corner, on the plane
+// of the crowd's coin point as the game camera sees it: where the coins the
+// crowd picks up should fly to.
+bool CoinButtonCornerX(engine::World& world, const engine::Node* coinPoint, float& worldX) {
+  auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world);
+  auto* hud = gui != nullptr ? gui->GetGUI<game::UIGameplay>(DUroreduvi::GUI::GUI_UIGameplayHandler) : nullptr;
+  engine::Camera* camera = engine::Camera::Main(world);
+  if (hud == nullptr || hud->GetRectCoinButton() == nullptr || camera == nullptr || coinPoint == nullptr) return false;
+  const engine::Input& input = world.GetInput();
+  const glm::vec2 screen(static_cast<float>(input.ScreenWidth()), static_cast<float>(input.ScreenHeight()));
+  if (screen.x <= 0.0f || screen.y <= 0.0f) return false;
+  const glm::vec2 corner = hud->GetRectCoinButton()->GetScreenCorners()[0];
+  const engine::Ray ray = camera->ScreenPointToRay(corner, screen);
+  const glm::vec3 forward = camera->GetNode().Forward();
+  const float along = glm::dot(ray.direction, forward);
+  if (along <= 1e-4f) return false;
+  const float distance = glm::dot(coinPoint->GetPosition() - ray.origin, forward) / along;
+  worldX = ray.origin.x + ray.direction.x * distance;
+  return true;
 }
 
-void InstallGameBehindLoadingScreen(engine::World& world, const RunOptions& options, bool windowed,
-                                    GameServices& services, std::ostream* summaryOut, int& levelsFinished) {
-  engine::Node& loading = world.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
+// Readers and callbacks the scene's parts take from the services and screens.
+void ConnectScene(engine::World& world, const game::GameScene& scene, const game::TelemetryServices& telemetry) {
+  if (Corvane::Utils::FirebaseManager* firebase = telemetry.firebase) {
+    // "enableBonusLevel" / "enableBossLevel" as remote config has them.
+    scene.levelManager.readRemoteFlag = [firebase](std::string_view key, bool fallback) {
+      return firebase->GetBoolValueRemoteConfig(key, fallback);
+    };
+  }
+  const engine::Node* coinPoint = scene.groupMoving.CoinPos();
+  scene.groupMoving.coinButtonCornerX = [&world, coinPoint](float& x) { return CoinButtonCornerX(world, coinPoint, x); };
+  if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) {
+    if (game::CheckScreenAPI* checkScreen = telemetry.checkScreen) {
+      gui->applyGraphicsSetting = [checkScreen] { checkScreen->SettingEffect(); };
+    }
+  }
+}
+
+}  // namespace
+
+engine::WorldOptions ShippedWorldOptions(const ShippedGameOptions& options) {
+  engine::WorldOptions world;
+  world.seed = options.seed;
+  world.virtualRealTime = !options.windowed;
+  world.contentRoot = options.contentRoot;
+  world.writableFolder = options.dataFolder;
+  world.persistentStore = !options.dataFolder.empty() && !options.memoryStore;
+  world.log = options.log;
+  return world;
+}
+
+std::vector<std::function<void()>> GameInstallSteps(engine::World& world, const ShippedGameOptions& options,
+                                                    GameServices& services, int& levelsFinished) {
+  // Shared by the steps: what the services step made, for the scene step.
+  auto telemetry = std::make_shared<game::TelemetryServices>();
+  std::vector<std::function<void()>> steps;
+
+  // 1. The game's events and tables. Listeners are found when an event
+  //    happens, so the wiring can come first.
+  steps.emplace_back([&world] {
+    ConnectGameEvents(world);
+    game::GameTables::Of(world);
+  });
+
+  // 2. The outside services and their stand-ins, the game options, the ads
+  //    and the sound catalogue. The start-up manager brings the ads up 0.1 s
+  //    in and hands them the remote pacing values once remote config arrived.
+  steps.emplace_back([&world, options, &services, telemetry] {
+    game::TelemetryOptions telemetryOptions;
+    telemetryOptions.writableFolder = world.GetOptions().writableFolder;
+    telemetryOptions.eventsFile = options.run.events;
+    telemetryOptions.remoteConfigSource = options.run.remoteConfig;
+    telemetryOptions.seed = world.GetOptions().seed;
+    *telemetry = game::InstallTelemetryServices(world, telemetryOptions);
+
+    auto& gameOptions = world.CreateNode("QB_GameOptions").AddComponent<game::QB_GameOptions>();
+    gameOptions.SetRemoteConfig(telemetry->firebase);
+    if (Corvane::Utils::AnalyticService* analytics = telemetry->analytics) {
+      gameOptions.SetRemoteConfigLoadedHook(
+          [analytics](const std::string& rules) { analytics->OnFirebaseRemoteConfigLoaded(rules); });
+    }
+
+    Corvane::Utils::AdServicesOptions adOptions;
+    adOptions.seed = world.GetOptions().seed;
+    adOptions.windowed = options.windowed && !options.run.autoplay;
+    const game::TelemetryServices reach = *telemetry;
+    adOptions.hasNetworkConnection = [reach] { return reach.IsInternetReachable(); };
+    if (Corvane::Utils::GameInitialManager* initial = telemetry->gameInitial) {
+      adOptions.startupBannerActive = [initial] {
+        return !initial->InitSettingData() || initial->InitSettingData()->is_banner_active;
+      };
+    }
+    services.ads = Corvane::Utils::InstallAdServices(world, adOptions);
+    Corvane::Utils::AdHelper* adHelper = services.ads.adHelper;
+    if (telemetry->gameInitial != nullptr && adHelper != nullptr) {
+      telemetry->gameInitial->initializeAds = [adHelper] { adHelper->Initialize(); };
+      telemetry->gameInitial->initAdsConfig = [adHelper] { adHelper->InitAdsConfig(); };
+    }
+    if (adHelper != nullptr) ConnectAdSound(*adHelper, world);
+    world.CreateNode("SoundManager").AddComponent<game::SoundManager>();
+  });
+
+  // 3. The game scene and its screens with every reader they take, then the
+  //    run's own recorder and, with autoplay, the bot: all in one step, so
+  //    nothing of the scene runs a frame unconnected.
+  steps.emplace_back([&world, options, &services, telemetry, &levelsFinished] {
+    game::GameScene scene = game::BuildGameScene(world);
+    if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) game::RegisterGameScreens(*gui);
+    ConnectScene(world, scene, *telemetry);
+    ConnectRecord(*game::GSystem::Instance(world), *telemetry, services.ads.adHelper);
+
+    engine::Node& driver = world.CreateNode("[Run]");
+    LevelRecorder& recorder = driver.AddComponent<LevelRecorder>();
+    std::ostream* summaryOut = options.summaryOut;
+    std::ostream* progressOut = options.progressOut;
+    recorder.onLevelFinished = [summaryOut, progressOut, &levelsFinished](const LevelSummary& summary) {
+      levelsFinished += 1;
+      if (summaryOut != nullptr) *summaryOut << SummaryLine(summary) << '\n' << std::flush;
+      if (progressOut != nullptr) *progressOut << ProgressLine(summary) << '\n' << std::flush;
+    };
+    game::GameEvents::Of(world).Subscribe<events::EnemyKilled>(
+        [&recorder](const events::EnemyKilled&) { recorder.CountEnemyKill(); });
+    if (options.run.autoplay) driver.AddComponent<AutoplayBot>();
+  });
+  return steps;
+}
+
+void InstallGame(engine::World& world, const ShippedGameOptions& options, GameServices& services,
+                 int& levelsFinished) {
+  for (const std::function<void()>& step : GameInstallSteps(world, options, services, levelsFinished)) step();
+}
+
+ShippedGame::ShippedGame(ShippedGameOptions chosen) : options(std::move(chosen)) {
+  world = std::make_unique<engine::World>(ShippedWorldOptions(options));
+  engine::World& w = *world;
+  engine::Node& loading = w.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
   auto* controller = loading.GetComponent<game::LoadingController>();
   engine::Node* screen = &loading;
-  // The whole game comes up in one step (its parts start together); the
-  // screen then shows the full bar a moment and goes.
-  controller->startLoad = [&world, options, windowed, &services, summaryOut, &levelsFinished,
-                           screen](const std::string&) -> std::unique_ptr<game::SceneLoadOperation> {
-    std::vector<std::function<void()>> steps;
-    steps.emplace_back([&world, options, windowed, &services, summaryOut, &levelsFinished] {
-      InstallGame(world, options, windowed, services, summaryOut, levelsFinished);
-    });
-    return std::make_unique<game::StepwiseSceneLoad>(std::move(steps), [&world, screen] { world.Destroy(*screen); });
+  controller->startLoad = [this, &w, screen](const std::string&) -> std::unique_ptr<game::SceneLoadOperation> {
+    return std::make_unique<game::StepwiseSceneLoad>(GameInstallSteps(w, options, services, levelsFinished),
+                                                     [this, &w, screen] {
+                                                       loaded = true;
+                                                       w.Destroy(*screen);
+                                                     });
   };
+}
+
+ShippedGame::~ShippedGame() {
+  if (world) world->RaiseApplicationQuit();
+  // The renderer's GL objects go while the caller's context still exists;
+  // the World goes before the services its components hold.
+  world.reset();
 }
 
 int64_t DefaultFrameLimit(const RunOptions& options) {

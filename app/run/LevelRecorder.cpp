@@ -32,6 +32,13 @@ std::string SummaryLine(const LevelSummary& summary) {
   return line.dump();
 }
 
+std::string ProgressLine(const LevelSummary& summary) {
+  return "Level " + std::to_string(summary.level) + " (" + summary.type + "): " + (summary.win ? "won" : "lost") +
+         ", +" + std::to_string(summary.coins) + " coins, crowd " + std::to_string(summary.crowdStart) + " -> " +
+         std::to_string(summary.crowdEnd) + " (" + std::to_string(summary.crowdMax) + " at most), " +
+         std::to_string(summary.enemiesKilled) + " enemies down";
+}
+
 namespace {
 
 game::UserData* Record(engine::World& world) {

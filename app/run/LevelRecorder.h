@@ -25,6 +25,8 @@ struct LevelSummary {
 
 // The summary line: one JSON object, keys in a fixed order.
 std::string SummaryLine(const LevelSummary& summary);
+// The short line a player's terminal shows per level.
+std::string ProgressLine(const LevelSummary& summary);
 
 // Watches the game manager frame by frame and reports each level once the
 // game is back on the main menu (so the coins the end screen credited count).

@@ -25,6 +25,8 @@ constexpr bool OverridesLateUpdate();
 //   Update / LateUpdate   every frame while enabled on an active node
 //   OnDisable  when disabled, deactivated, or before destruction
 //   OnDestroy  when destroyed at the end of the frame (only if Awake ran)
+//   OnApplicationPause / OnApplicationQuit   when the application is paused,
+//              resumed or closing (World::RaiseApplicationPause / RaiseApplicationQuit)
 // Physics contacts arrive through OnTriggerEnter / OnCollisionEnter after the step.
 class Component {
  public:
@@ -69,6 +71,12 @@ class Component {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // The application went to the background (true) or came back (false), and
+  // the application is closing. Raised through the World (see
+  // World::RaiseApplicationPause / RaiseApplicationQuit) to every component
+  // whose node is active, enabled or not.
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
 
  private:
   friend class Node;

@@ -60,7 +60,7 @@ void World::SetAudio(std::unique_ptr<AudioDevice> device) { audio = std::move(de
 void World::Tick(float unscaledDeltaTime) {
   // Frame order. Tests depend on it; change it only together with them and
   // docs/architecture.md.
-  //   1. input is sampled
+  //   1. input is sampled; a pause or resume raised since the last frame is delivered
   //   2. physics steps with the frame's time and dispatches trigger/collision entries
   //   3. Update: main-thread actions queued by other threads run, pending Starts
   //      run, then Update of every live component in creation order
@@ -78,7 +78,9 @@ void World::Tick(float unscaledDeltaTime) {
   time.realtimeSinceStartup =
       options.virtualRealTime ? time.realtimeSinceStartup + dt : WallSeconds() - realTimeOrigin;
 
+  inFrame = true;
   input.Sample();                                 // 1
+  DeliverApplicationPause();
 
   if (physics) {                                  // 2
     FrameProfiler::Scope timed(profiler, physicsSection);
@@ -111,6 +113,52 @@ void World::Tick(float unscaledDeltaTime) {
 
   routines->ResumeEndOfFrame();                   // 8
   FlushDestroyed();
+  inFrame = false;
+  if (quitRequested) DeliverApplicationQuit();
+}
+
+void World::RaiseApplicationPause(bool paused) {
+  if (quitDelivered) return;
+  // Pending changes fold together: only the state at the next frame counts,
+  // against the state components last heard.
+  pausePending = true;
+  requestedPause = paused;
+}
+
+void World::DeliverApplicationPause() {
+  if (!pausePending) return;
+  pausePending = false;
+  if (requestedPause == applicationPaused) return;
+  applicationPaused = requestedPause;
+  log->Info(applicationPaused ? "Application paused" : "Application resumed");
+  const bool paused = applicationPaused;
+  ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::RaiseApplicationQuit() {
+  if (quitDelivered) return;
+  quitRequested = true;
+  if (!inFrame) DeliverApplicationQuit();
+}
+
+void World::DeliverApplicationQuit() {
+  if (quitDelivered) return;
+  quitDelivered = true;
+  log->Info("Application quitting");
+  ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
+}
+
+template <class Hook>
+void World::ForEachActiveComponent(Hook hook) {
+  // Hooks may create components (a save may log, a service may spawn); those
+  // made during the pass do not hear this event.
+  const size_t count = components.size();
+  for (size_t i = 0; i < count && i < components.size(); ++i) {
+    Component* c = components[i];
+    if (c == nullptr || c->IsDestroyed() || !c->awoken) continue;
+    if (c->GetNode().IsDestroyed() || !c->GetNode().IsActiveInHierarchy()) continue;
+    hook(*c);
+  }
 }
 
 void World::RunPendingStarts() {

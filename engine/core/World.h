@@ -113,6 +113,21 @@ class World {
   template <class T>
   T* GetSingleton();
 
+  // --- Application lifecycle ---
+  // The application went to the background (true: focus lost, minimised) or
+  // came back (false). Delivered at step 1 of the next frame, right after
+  // input, to OnApplicationPause of every component on an active node, in
+  // creation order. Raising the state the application is already in does
+  // nothing, so a window that reports both focus and minimise pauses once.
+  void RaiseApplicationPause(bool paused);
+  bool IsApplicationPaused() const { return applicationPaused; }
+  // The application is closing (window closed, Escape, a quit signal, the end
+  // of a headless run): OnApplicationQuit of every component on an active
+  // node, in creation order, once per World. Outside a frame it runs at once;
+  // raised during a frame it runs when that frame has ended.
+  void RaiseApplicationQuit();
+  bool HasQuit() const { return quitDelivered; }
+
   // Engine services that keep per-node state hear about destroyed nodes here.
   void AddNodeDestroyedListener(std::function<void(Node&)> listener);
 
@@ -143,6 +158,11 @@ class World {
   void RequestLifecycle(Component& component);
   void RunPendingStarts();
   void FlushDestroyed();
+  void DeliverApplicationPause();
+  void DeliverApplicationQuit();
+  // Calls hook on every component of an active node that is not being destroyed.
+  template <class Hook>
+  void ForEachActiveComponent(Hook hook);
   void DestroyComponentNow(Component& component);
   int DestroyTree(Node& node, std::unordered_set<const void*>& tornDownNodes);
   void CompactComponents();
@@ -190,6 +210,12 @@ class World {
   std::vector<Component*> pendingLifecycle;
   bool compactNeeded = false;
   double realTimeOrigin = 0.0;
+  bool inFrame = false;
+  bool applicationPaused = false;
+  bool pausePending = false;  // a pause or resume was raised since the last frame
+  bool requestedPause = false;
+  bool quitRequested = false;
+  bool quitDelivered = false;
 };
 
 // ---- templates ----

@@ -29,8 +29,8 @@ spdlog::level::level_enum ToSpdlog(Severity severity) {
 }
 
 // A sink's own level decides whether it prints; "off" mutes without removing it.
-spdlog::level::level_enum ConsoleLevel(bool enabled) {
-  return enabled ? spdlog::level::trace : spdlog::level::off;
+spdlog::level::level_enum ConsoleLevel(bool enabled, spdlog::level::level_enum minimum) {
+  return enabled ? minimum : spdlog::level::off;
 }
 
 }  // namespace
@@ -40,7 +40,8 @@ Logger::Logger(LoggerOptions options)
       mux(std::make_shared<spdlog::sinks::dist_sink_mt>()),
       console(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()) {
   console->set_pattern("[%H:%M:%S.%e] [%n] %^%l%$: %v");
-  console->set_level(ConsoleLevel(options.console));
+  consoleMinimum = options.consoleMinimum;
+  console->set_level(ConsoleLevel(options.console, ToSpdlog(consoleMinimum)));
   mux->add_sink(console);
 
   // Built directly rather than through spdlog's factories, which would
@@ -79,7 +80,7 @@ LogCapture& Logger::AddCapture() {
   return result;
 }
 
-void Logger::SetConsole(bool enabled) { console->set_level(ConsoleLevel(enabled)); }
+void Logger::SetConsole(bool enabled) { console->set_level(ConsoleLevel(enabled, ToSpdlog(consoleMinimum))); }
 
 void Logger::Flush() { logger->flush(); }
 

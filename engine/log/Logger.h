@@ -25,7 +25,10 @@ struct LoggerOptions {
   std::string name = "march-fire";
   bool console = true;   // coloured lines on stderr
   std::string filePath;  // optional log file, appended to; empty means none
-  Severity minimum = Severity::Info;
+  Severity minimum = Severity::Info;  // what reaches any sink (file, captures)
+  // What the console shows of that: a player's terminal wants only trouble,
+  // a developer's --verbose everything.
+  Severity consoleMinimum = Severity::Debug;
 };
 
 class LogCapture;
@@ -93,6 +96,7 @@ class Logger {
   // added while other threads log; it also keeps the captures alive.
   std::shared_ptr<spdlog::sinks::dist_sink<std::mutex>> mux;
   std::shared_ptr<spdlog::sinks::sink> console;  // kept to mute it in place
+  Severity consoleMinimum = Severity::Debug;
 };
 
 }  // namespace engine

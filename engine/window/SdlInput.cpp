@@ -46,10 +46,13 @@ SdlInput::Outcome SdlInput::Apply(const SDL_Event& event, Input& input) {
           return Outcome::Resized;
         }
         case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
           // The release may happen outside the window; never leave the crowd dragging.
-          if (holder == Holder::None) return Outcome::Ignored;
-          Release(input);
-          return Outcome::Handled;
+          if (holder != Holder::None) Release(input);
+          return Outcome::Paused;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          return Outcome::Resumed;
         default:
           return Outcome::Ignored;
       }

@@ -16,7 +16,8 @@ namespace engine {
 // tests feed it synthetic events without a window.
 class SdlInput {
  public:
-  enum class Outcome : std::uint8_t { Ignored, Handled, Resized, Quit };
+  // Paused: focus lost or minimised; Resumed: focus regained or restored.
+  enum class Outcome : std::uint8_t { Ignored, Handled, Resized, Paused, Resumed, Quit };
 
   // Window size in SDL's coordinates and the drawable's size in pixels (they
   // differ on HiDPI screens).

@@ -1,5 +1,7 @@
 #include "engine/window/Window.h"
 
+#include "engine/core/World.h"
+
 #include "engine/input/Input.h"
 
 #include <GL/glew.h>
@@ -105,10 +107,17 @@ glm::ivec2 Window::WindowSize() const {
 
 void Window::Present() { SDL_GL_SwapWindow(window); }
 
-bool Window::PumpEvents(Input& input) {
+bool Window::PumpEvents(World& world) {
+  Input& input = world.GetInput();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (mapper.Apply(event, input)) {
+      case SdlInput::Outcome::Paused:
+        world.RaiseApplicationPause(true);
+        break;
+      case SdlInput::Outcome::Resumed:
+        world.RaiseApplicationPause(false);
+        break;
       case SdlInput::Outcome::Quit:
         closeRequested = true;
         break;
@@ -125,9 +134,9 @@ bool Window::PumpEvents(Input& input) {
   return !closeRequested;
 }
 
-WindowedLoopHooks Window::LoopHooks(Input& input) {
+WindowedLoopHooks Window::LoopHooks(World& world) {
   WindowedLoopHooks hooks;
-  hooks.pumpEvents = [this, &input] { return PumpEvents(input); };
+  hooks.pumpEvents = [this, &world] { return PumpEvents(world); };
   hooks.wallSeconds = [] {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
   };

@@ -14,6 +14,7 @@ namespace engine {
 
 class Input;
 class Logger;
+class World;
 
 struct WindowOptions {
   std::string title = "March Fire";
@@ -35,9 +36,10 @@ class Window : public RenderSurface {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Handles pending window events, feeding pointer and keys to `input`.
-  // False once the window was asked to close.
-  bool PumpEvents(Input& input);
+  // Handles pending window events: pointer and keys go to the World's input,
+  // focus and minimise become application pause and resume. False once the
+  // window was asked to close.
+  bool PumpEvents(World& world);
   bool CloseRequested() const { return closeRequested; }
   void RequestClose() { closeRequested = true; }
 
@@ -45,8 +47,8 @@ class Window : public RenderSurface {
   glm::ivec2 WindowSize() const;
   void Present() override;
 
-  // Hooks for FrameDriver::RunWindowed: events into `input`, SDL's clock, SDL's sleep.
-  WindowedLoopHooks LoopHooks(Input& input);
+  // Hooks for FrameDriver::RunWindowed: events into the World, SDL's clock, SDL's sleep.
+  WindowedLoopHooks LoopHooks(World& world);
 
   // A size that fits the desktop: 9:16, about nine tenths of its height.
   static glm::ivec2 DefaultSize(glm::ivec2 usableDesktop);

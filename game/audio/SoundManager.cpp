@@ -78,6 +78,17 @@ void SoundManager::PlaySoundCrossbow() { PlayShortEffect(SOUND_CROSSBOW); }
 
 void SoundManager::PlaySoundBoom() { PlayShortEffect(SOUND_BOOM); }
 
+void SoundManager::PlayGunShot(std::string_view catalogueName) {
+  if (!enableIndependenceShootingSFX) return;
+  if (catalogueName == "PlaySoundPistol") {
+    PlaySoundPistol();
+  } else if (catalogueName == "PlaySoundRifle") {
+    PlaySoundRifle();
+  } else if (catalogueName == "PlaySoundCrossbow") {
+    PlaySoundCrossbow();
+  }
+}
+
 int SoundManager::LongShootNumberFor(int crowdSize) {
   return std::clamp(crowdSize / kCrowdPerLongShoot, 0, kMaxLongShoot);
 }

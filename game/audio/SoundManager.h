@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class AudioClip;
@@ -100,6 +101,9 @@ class SoundManager : public DUroreduvi::Sound::SoundManagerBase {
   void PlaySoundPistol();
   void PlaySoundCrossbow();
   void PlaySoundBoom();
+  // A gun's own shot by its catalogue name ("PlaySoundPistol", "PlaySoundRifle",
+  // "PlaySoundCrossbow"), heard only while enableIndependenceShootingSFX is on.
+  void PlayGunShot(std::string_view catalogueName);
   // Brings the running volley loops to `number` (0 … 3): more start one by
   // one, kLongShootRampStep apart; fewer stop at once. Called every frame of
   // play with the crowd's count, and with 0 when the level ends.

@@ -171,8 +171,8 @@ void QB_Manager::OnMainMenuIn() {
   CanCheckEndGame = false;
 
   if (auto* gui = QB_GUIManager::Instance(world)) gui->ShowGUI(GUI::GUI_UIMainMenuHandler);
-  if (hooks.stopRunningSound) hooks.stopRunningSound();
-  if (hooks.playBackgroundMusic) hooks.playBackgroundMusic();
+  RaiseEvent(events::StopRunningSound{});
+  RaiseEvent(events::PlayBackgroundMusic{});
 
   totalMapLegth = map != nullptr ? glm::distance(spawnPoint, map->EndPoint()) : 0.0f;
 
@@ -192,7 +192,7 @@ void QB_Manager::OnMainMenuIn() {
   ChangeGun(record != nullptr ? record->currentGunID : currentGunID);
   ShowCountLabel(true);
   SetCountLabel(CountCurrentChars());
-  if (hooks.logActionPhase) hooks.logActionPhase();
+  RaiseEvent(events::LogActionPhase{});
 }
 
 void QB_Manager::TapToPlay() {
@@ -204,8 +204,8 @@ void QB_Manager::TapToPlay() {
   if (IsLevelBoss()) isFighting = true;
   startPlayTime = RealTime();
   FireTrigger(QB_GameConstants::MAINMENU_TO_PLAYING);
-  if (hooks.trackGameStart) hooks.trackGameStart("empty");
-  if (hooks.startFpsCounting) hooks.startFpsCounting();
+  RaiseEvent(events::TrackGameStart{"empty"});
+  RaiseEvent(events::StartFpsCounting{});
 }
 
 void QB_Manager::ShowGameplayScreen() {
@@ -226,16 +226,16 @@ void QB_Manager::OnPlayingIn() {
   ShowCountLabel(true);
   totalRewardCoin = 0.0f;
   ShowGameplayScreen();
-  if (hooks.playRunningSound) hooks.playRunningSound();
+  RaiseEvent(events::PlayRunningSound{});
   for (size_t i = 0; i < listCharacters.size(); ++i) {
     listCharacters[i]->EnableCollider(true);
     listCharacters[i]->Move();
   }
   const std::string result = LastLevelResultName(lastLevelResult);
   if (numberPlayTime == 2) {
-    if (hooks.logLevelUnlock2) hooks.logLevelUnlock2(result);
+    RaiseEvent(events::LogLevelUnlock2{result});
   } else if (numberPlayTime == 1) {
-    if (hooks.logLevelUnlock1) hooks.logLevelUnlock1(result);
+    RaiseEvent(events::LogLevelUnlock1{result});
   }
   if (groupMoving != nullptr) groupMoving->CalculateCoinPos();
 }
@@ -280,11 +280,11 @@ void QB_Manager::UpdateShootingSound() {
   int k = 0;
   if (n >= 15) {
     k = std::min(3, n / 15);
-    if (hooks.setIndependentShootingSfx) hooks.setIndependentShootingSfx(false);
+    RaiseEvent(events::SetIndependentShootingSfx{false});
   } else {
-    if (hooks.setIndependentShootingSfx) hooks.setIndependentShootingSfx(true);
+    RaiseEvent(events::SetIndependentShootingSfx{true});
   }
-  if (hooks.playLongShootSound) hooks.playLongShootSound(k);
+  RaiseEvent(events::PlayLongShootSound{k});
 }
 
 void QB_Manager::TrackGameProgress() {
@@ -292,11 +292,11 @@ void QB_Manager::TrackGameProgress() {
   if (record == nullptr || record->LevelMap != 1) return;
   if (playTime <= nextTimeToTrackGameProgress) return;
   if (nextTimeToTrackGameProgress == 10.0f) {
-    if (hooks.logActionPhase10) hooks.logActionPhase10();
+    RaiseEvent(events::LogActionPhase10{});
   } else if (nextTimeToTrackGameProgress == 20.0f) {
-    if (hooks.logActionPhase20) hooks.logActionPhase20();
+    RaiseEvent(events::LogActionPhase20{});
   } else if (nextTimeToTrackGameProgress == 30.0f) {
-    if (hooks.logActionPhase30) hooks.logActionPhase30();
+    RaiseEvent(events::LogActionPhase30{});
   }
   nextTimeToTrackGameProgress += timeProgressTrackingInterval;
 }
@@ -312,7 +312,7 @@ void QB_Manager::PauseGame() {
   for (size_t i = 0; i < listCharacters.size(); ++i) listCharacters[i]->PauseRigibody(true);
   previousState = CurrentState();
   _stateMachine.SetCurrentState(QB_GameConstants::PAUSE);
-  if (hooks.stopFpsCounting) hooks.stopFpsCounting(false);
+  RaiseEvent(events::StopFpsCounting{false});
 }
 
 void QB_Manager::ResumeGame() {
@@ -322,7 +322,7 @@ void QB_Manager::ResumeGame() {
   }
   for (size_t i = 0; i < listCharacters.size(); ++i) listCharacters[i]->PauseRigibody(false);
   _stateMachine.SetCurrentState(previousState);
-  if (hooks.startFpsCounting) hooks.startFpsCounting();
+  RaiseEvent(events::StartFpsCounting{});
 }
 
 bool QB_Manager::IsPauseGame() const { return CurrentState() == QB_GameConstants::PAUSE; }

@@ -3,6 +3,7 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/math/MathTypes.h"
 #include "engine/routines/Routine.h"
+#include "game/core/GameEvents.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/StateMachine.h"
 #include "game/level/MapMasterData.h"
@@ -34,42 +35,6 @@ class UserData;
 
 enum class LastLevelResult { Win = 0, Lose = 1 };
 const char* LastLevelResultName(LastLevelResult result);  // "Win" / "Lose"
-
-// What the game manager asks of sound, tracking and the frame-rate counter.
-// Each hook is optional: empty means that service is not in this build and
-// nothing happens.
-struct QB_ManagerHooks {
-  // Sound catalogue.
-  std::function<void()> stopRunningSound;
-  std::function<void()> playRunningSound;
-  std::function<void()> playBackgroundMusic;
-  std::function<void()> stopBackgroundMusic;
-  std::function<void()> playApplauseSound;
-  // Long-shot routine with a level of 0..3 (0 silences the crowd's gunfire).
-  std::function<void(int)> playLongShootSound;
-  // Individual per-gun shot sounds on or off.
-  std::function<void(bool)> setIndependentShootingSfx;
-
-  // First-time-user tracking.
-  std::function<void()> logActionPhase;
-  std::function<void()> logActionPhase10;
-  std::function<void()> logActionPhase20;
-  std::function<void()> logActionPhase30;
-  std::function<void(const std::string&)> logLevelUnlock1;  // "Win" / "Lose"
-  std::function<void(const std::string&)> logLevelUnlock2;
-  std::function<void()> logActionPhaseResult;
-  std::function<void(float progress, float playTime)> logActionPhaseFail;
-  // Product tracking.
-  std::function<void(const std::string&)> trackGameStart;
-  std::function<void(const std::string& coins, const std::string& seconds, bool win)> trackGameResult;
-
-  // Frame-rate counter.
-  std::function<void()> startFpsCounting;
-  std::function<void(bool withLogging)> stopFpsCounting;
-
-  // An enemy of the registry died (run summaries count them).
-  std::function<void()> onEnemyKilled;
-};
 
 // The game manager: owns the state machine, the crowd roster, the enemy and
 // truck registry and the end of a level. Units never update themselves; the
@@ -117,9 +82,6 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   std::vector<QB_CharacterController*> listTruck;
   std::string currentGunID;
   TeamColor currentColor;
-
-  void SetHooks(QB_ManagerHooks value) { hooks = std::move(value); }
-  QB_ManagerHooks& Hooks() { return hooks; }
 
   // ---- start-up and states ----
   // Runs once when the manager wakes: frame rate, player record, state machine.
@@ -228,10 +190,14 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   void ReturnToPool(QB_CharacterController& unit);
   QB_CharacterController* SpawnUnit(std::string_view poolName, engine::Vector3 pos);
   UserData* Record() const;
+  // Tells sound, tracking and the run what happened (see GameEvents.h).
+  template <class E>
+  void RaiseEvent(const E& event) {
+    GameEvents::Of(GetWorld()).Raise(event);
+  }
   float RealTime() const;
 
   StateMachine _stateMachine;
-  QB_ManagerHooks hooks;
   bool initialized = false;
   int shownCount = -1;  // what the count label shows, so it is only rewritten on change
   engine::FrameProfiler::SectionId unitsSection = 0;

@@ -55,9 +55,9 @@ void QB_Manager::BonusGame(engine::Vector3 endgameCameraPos) {
 }
 
 void QB_Manager::OnBonusIn() {
-  if (hooks.playRunningSound) hooks.playRunningSound();
+  RaiseEvent(events::PlayRunningSound{});
   SetGameplayProgress(100.0f);
-  if (hooks.playApplauseSound) hooks.playApplauseSound();
+  RaiseEvent(events::PlayApplauseSound{});
   ShowCountLabel(false);
 }
 
@@ -150,14 +150,14 @@ void QB_Manager::TrackingLevelProgressFail() {
   const float length = map != nullptr ? map->TotalMapLength() : 0.0f;
   const float travelled = groupMoving != nullptr ? groupMoving->TotalTravelDistance() : 0.0f;
   const float progress = length > 0.0f ? travelled / length * 100.0f : 0.0f;
-  if (hooks.logActionPhaseFail) hooks.logActionPhaseFail(progress, playTime);
+  RaiseEvent(events::LogActionPhaseFail{progress, playTime});
 }
 
 void QB_Manager::OnEndingIn() {
   if (groupMoving != nullptr) groupMoving->OnEnableFollowCamera(false);
-  if (hooks.stopRunningSound) hooks.stopRunningSound();
-  if (hooks.stopBackgroundMusic) hooks.stopBackgroundMusic();
-  if (hooks.playLongShootSound) hooks.playLongShootSound(0);
+  RaiseEvent(events::StopRunningSound{});
+  RaiseEvent(events::StopBackgroundMusic{});
+  RaiseEvent(events::PlayLongShootSound{0});
   ShowCountLabel(false);
   isFighting = false;
   if (QB_LevelController* map = CurrentMap()) map->listLayer.clear();
@@ -180,7 +180,7 @@ void QB_Manager::OnEndingIn() {
   const std::string seconds = fmt::format("{}", GetPlayTime());
   if (isWinning) {
     totalRewardCoin = ComputeRewardCoin();
-    if (hooks.trackGameResult) hooks.trackGameResult(fmt::format("{}", totalRewardCoin), seconds, true);
+    RaiseEvent(events::TrackGameResult{fmt::format("{}", totalRewardCoin), seconds, true});
     lastLevelResult = LastLevelResult::Win;
     if (congratulationEffect != nullptr) congratulationEffect->Play();
     if (bonus) {
@@ -188,15 +188,15 @@ void QB_Manager::OnEndingIn() {
     } else {
       ShowEndScreen();
     }
-    if (hooks.logActionPhaseResult) hooks.logActionPhaseResult();
+    RaiseEvent(events::LogActionPhaseResult{});
   } else {
     lastLevelResult = LastLevelResult::Lose;
     ShowEndScreen();
     TrackingLevelProgressFail();
-    if (hooks.trackGameResult) hooks.trackGameResult(fmt::format("{}", totalRewardCoin), seconds, false);
+    RaiseEvent(events::TrackGameResult{fmt::format("{}", totalRewardCoin), seconds, false});
   }
   ++numberPlayTime;
-  if (hooks.stopFpsCounting) hooks.stopFpsCounting(true);
+  RaiseEvent(events::StopFpsCounting{true});
 }
 
 void QB_Manager::ReturnToMainMenu() {

@@ -192,7 +192,7 @@ QB_CharacterController* QB_Manager::CreateBarrel(std::string_view poolName, engi
 void QB_Manager::RemoveEnemy(QB_CharacterController* enemy) {
   const bool registered = std::find(listEnemy.begin(), listEnemy.end(), enemy) != listEnemy.end();
   EraseUnit(listEnemy, enemy);
-  if (registered && hooks.onEnemyKilled) hooks.onEnemyKilled();
+  if (registered) RaiseEvent(events::EnemyKilled{});
   EraseUnit(listDropDownCharacters, enemy);
 }
 

@@ -75,8 +75,8 @@ class GSystem : public engine::SceneSingleton<GSystem> {
   void Tracking();
 
   // The app going to the background saves; coming back cancels notifications.
-  void OnApplicationPause(bool paused);
-  void OnApplicationQuit();
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   // True once the start-up wait has counted the session and shown the banner.
   bool IsStartupDone() const { return startupDone; }

@@ -4,7 +4,7 @@ namespace Corvane::DataStorage {
 
 bool StorageDataBase::SaveData(engine::KeyValueStore& store, engine::Logger& log, std::string_view name) const {
   std::string text = ToJSonString();
-  log.Error("sJSonData Save: " + std::string(name) + " " + text);
+  log.Debug("sJSonData Save: " + std::string(name) + " " + text);
   store.SetString(name, std::move(text));
   return store.Save();
 }

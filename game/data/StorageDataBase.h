@@ -45,7 +45,7 @@ class StorageDataBase {
       return T{};
     }
     const std::string text = store.GetString(name);
-    log.Error("sJSonData Load: " + std::string(name) + " " + text);
+    log.Debug("sJSonData Load: " + std::string(name) + " " + text);
     std::string error;
     T record;
     if (!engine::RecordFromText(text, record, &error)) {

@@ -136,18 +136,6 @@ TelemetryServices InstallTelemetryServices(engine::World& world, const Telemetry
   return out;
 }
 
-void TelemetryServices::OnApplicationPause(bool paused) const {
-  if (analytics != nullptr) analytics->OnApplicationPause(paused);
-  if (userProperties != nullptr) userProperties->OnApplicationPause(paused);
-  if (tracking != nullptr) tracking->OnApplicationPause(paused);
-}
-
-void TelemetryServices::OnApplicationQuit() const {
-  if (analytics != nullptr) analytics->OnApplicationQuit();
-  if (userProperties != nullptr) userProperties->OnApplicationQuit();
-  if (tracking != nullptr) tracking->OnApplicationQuit();
-}
-
 bool TelemetryServices::IsInternetReachable() const {
   return host != nullptr && host->reachability &&
          host->reachability->InternetReachability() != platform::NetworkReachability::NotReachable;

@@ -99,10 +99,6 @@ struct TelemetryServices {
   FPSCounter* fpsCounter = nullptr;
   CheckScreenAPI* checkScreen = nullptr;
 
-  // The app going to the background (true) or coming back (false): the event
-  // counts, the first-time-user record and the total time are kept.
-  void OnApplicationPause(bool paused) const;
-  void OnApplicationQuit() const;
   // "online" when any network is reachable, else "offline".
   bool IsInternetReachable() const;
 };

@@ -1,5 +1,7 @@
 #include "game/units/GunBase.h"
 
+#include "game/core/GameEvents.h"
+
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
@@ -55,12 +57,6 @@ bool GunBase::FireBullet(engine::Vector3 direction) {
   return true;
 }
 
-void GunBase::PlayShotSound() {
-  GunFactory* factory = GunFactory::Instance(world);
-  if (factory == nullptr) return;
-  const GunSoundHooks& hooks = factory->soundHooks;
-  if (!hooks.enableIndependenceShootingSFX || !hooks.playShotSound) return;
-  if (hooks.enableIndependenceShootingSFX()) hooks.playShotSound(shotSound);
-}
+void GunBase::PlayShotSound() { GameEvents::Of(world).Raise(events::GunShot{shotSound}); }
 
 }  // namespace game

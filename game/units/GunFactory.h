@@ -13,18 +13,9 @@ namespace game {
 class BulletConfigCollection;
 struct BulletConfig;
 
-// What a volley asks of the sound catalogue. Empty members do nothing (no
-// sound in this build): the switch reads as off.
-struct GunSoundHooks {
-  // The catalogue's enableIndependenceShootingSFX: on while the crowd is small.
-  std::function<bool()> enableIndependenceShootingSFX;
-  // Plays a catalogue entry by name: "PlaySoundPistol", "PlaySoundRifle", "PlaySoundCrossbow".
-  std::function<void(std::string_view)> playShotSound;
-};
-
 // Makes guns from gun ids: the gun table row, its bullet record and the
 // player's damage and rate-of-fire upgrades. One per World (Of makes it on
-// first use); it also holds the sound hooks every gun of the World calls.
+// first use).
 class GunFactory : public engine::SceneSingleton<GunFactory> {
  public:
   static GunFactory& Of(engine::World& world);
@@ -50,8 +41,6 @@ class GunFactory : public engine::SceneSingleton<GunFactory> {
   // The player's upgrades as the factory reads them (+0 and 0 % without a record).
   int CurrentAddDamage() const;
   float CurrentAddFireRatePercent() const;
-
-  GunSoundHooks soundHooks;
 
  private:
   const BulletConfigCollection* bulletConfigs = nullptr;

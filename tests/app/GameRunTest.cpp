@@ -184,7 +184,7 @@ TEST(GameRunScreensTest, TenAutoplayedLevelsGoThroughTheMenuTheHudAndTheEndScree
   LevelContent content(rows);
   testsupport::TempFolder temp("mf-screens-run");
   const fs::path summary = temp.Create() / "summary.jsonl";
-  const std::string command = std::string(MF_BINARY) + " --content " + content.Content() + " --data-dir " +
+  const std::string command = std::string(MF_BINARY) + " --verbose --content " + content.Content() + " --data-dir " +
                               (temp.Path() / "data").string() +
                               " run --headless --autoplay --levels 10 --seed 2 --summary " + summary.string() +
                               " 2>&1";

@@ -15,6 +15,7 @@ inline engine::WorldOptions QuietWorldOptions(uint64_t seed = 1) {
   engine::WorldOptions options;
   options.seed = seed;
   options.log.console = false;
+  options.log.minimum = engine::Severity::Debug;  // captures see the debug dumps too
   return options;
 }
 

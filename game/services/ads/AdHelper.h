@@ -80,7 +80,7 @@ class AdHelper : public engine::SceneSingleton<AdHelper> {
   bool LoadingRewardVideo() const { return openingRewardVideo; }
 
   // The application went to the background (true) or came back.
-  void OnApplicationPause(bool paused);
+  void OnApplicationPause(bool paused) override;
 
   // --- Provider notices ---
   void OnAdsProviderInitialized();

@@ -59,8 +59,10 @@ struct AdServicesOptions {
   AdsMetaData metaData;
   std::string deviceUniqueIdentifier = "desktop-device";
   AdsRuntimePlatform runtimePlatform = AdsRuntimePlatform::Android;
-  // The start-up settings' "is_banner_active".
-  bool startupBannerActive = true;
+  // The start-up settings' "is_banner_active", read when the banner unit
+  // would start (the settings are parsed when the start-up manager starts).
+  // Absent reads as on.
+  std::function<bool()> startupBannerActive;
   // Whether the device is online; absent reads as online.
   std::function<bool()> hasNetworkConnection;
   platform::HouseAdsPluginOptions houseAds;

@@ -169,7 +169,7 @@ void AdsIronSource::StartRewardVideoUnit() {
 }
 
 void AdsIronSource::StartBannerUnit() {
-  if (isIniBannerAds || !environment.startupBannerActive) return;
+  if (isIniBannerAds || (environment.startupBannerActive && !environment.startupBannerActive())) return;
   isIniBannerAds = true;
   network.Init(APP_KEY, platform::AdUnit::Banner);
   engine::Logger& log = world.GetLog();

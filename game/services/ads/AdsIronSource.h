@@ -23,8 +23,10 @@ enum class AdsRuntimePlatform { Android, IPhone, Other };
 struct AdsIronSourceEnvironment {
   AdsRuntimePlatform platform = AdsRuntimePlatform::Android;
   std::string deviceUniqueIdentifier;
-  // The start-up settings' own banner switch; the banner unit needs both.
-  bool startupBannerActive = true;
+  // The start-up settings' own banner switch ("is_banner_active" of the
+  // initial-settings file), read when the banner unit would start; the banner
+  // needs both. Absent reads as on.
+  std::function<bool()> startupBannerActive;
   // Whether the device has a network connection; absent reads as online.
   std::function<bool()> hasNetworkConnection;
   // AdHelper's answer to "is any banner provider ready"; absent reads as no.

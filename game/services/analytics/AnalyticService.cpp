@@ -99,7 +99,7 @@ UserAnalyticsData UserAnalyticsData::FromJSonString(std::string_view text, std::
 UserAnalyticsData UserAnalyticsData::Load(engine::KeyValueStore& store, engine::Logger& log) {
   if (!store.HasKey(kKey)) return {};
   const std::string text = store.GetString(kKey);
-  log.Error(std::string("sJSonData Load: ") + kKey + " " + text);
+  log.Debug(std::string("sJSonData Load: ") + kKey + " " + text);
   std::string error;
   UserAnalyticsData record = FromJSonString(text, &error);
   if (!error.empty()) log.Error(std::string("Stored record ") + kKey + " is not valid JSON, using defaults: " + error);
@@ -156,7 +156,7 @@ void AnalyticService::LogEventImpl(std::string_view eventName, AnalyticParams& p
   parameters.Set(GameTrackingGlobalConst::ACCUMULATED_COUNT, count);
 
   auto& log = GetWorld().GetLog();
-  if (isShowDebugLog) log.Info("==========  Event name:    " + name + "  ==========\n" + ParameterDump(&parameters));
+  if (isShowDebugLog) log.Debug("==========  Event name:    " + name + "  ==========\n" + ParameterDump(&parameters));
 
   const AnalyticRoute route = RouteOf(module);
   if (route.engineAnalytics && engineAnalytics != nullptr) {

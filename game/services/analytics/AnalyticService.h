@@ -145,8 +145,8 @@ class AnalyticService : public engine::SceneSingleton<AnalyticService> {
   static std::string CleanName(std::string_view name);
 
   // The counts reach the store here (the app going to the background, or quitting).
-  void OnApplicationPause(bool paused);
-  void OnApplicationQuit();
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   void SaveCounts();
 
  protected:

@@ -56,8 +56,8 @@ class UserPropertiesTracker : public engine::SceneSingleton<UserPropertiesTracke
   // analytics is not up.
   bool SetProperty(std::string_view key, const std::string& value);
 
-  void OnApplicationPause(bool paused);
-  void OnApplicationQuit();
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
  private:
   void AddCount(const char* key);

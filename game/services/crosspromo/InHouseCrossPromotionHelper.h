@@ -57,7 +57,7 @@ class InHouseCrossPromotionHelper : public engine::SceneSingleton<InHouseCrossPr
   const std::string& GetSecretKey() const { return runningOnIOS ? iosSecretKey : androidSecretKey; }
   InHouseCrossPromotionProvider* GetAdsProvider(std::string_view name) const;
   bool IsAdsProviderInitialized(std::string_view name) const { return GetAdsProvider(name) != nullptr; }
-  void OnApplicationPause(bool paused);
+  void OnApplicationPause(bool paused) override;
 
   bool IsInitialized() const { return initialized; }
   const std::vector<InHouseCrossPromotionProvider*>& InterstitialProviders() const { return interstitialProviders; }

@@ -243,7 +243,9 @@ void FirebaseManager::LogEvent(std::string_view eventName, const AnalyticParams&
   std::vector<platform::AnalyticsParameter> typed;
   typed.reserve(parameters.size());
   for (const auto& [key, value] : parameters) {
+    // Empty values are not sent: no value, or an empty text.
     if (std::holds_alternative<std::monostate>(value)) continue;
+    if (const auto* text = std::get_if<std::string>(&value); text != nullptr && text->empty()) continue;
     const std::string cleanKey = AnalyticService::CleanName(key);
     if (const auto* wide = std::get_if<int64_t>(&value)) {
       typed.push_back({cleanKey, *wide});

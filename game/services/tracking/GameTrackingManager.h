@@ -19,8 +19,8 @@ class GameTrackingManager : public engine::SceneSingleton<GameTrackingManager> {
   std::unique_ptr<FTUETracking> ftueTracking;
 
   // The first-time-user record reaches the store here.
-  void OnApplicationPause(bool paused);
-  void OnApplicationQuit();
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
  protected:
   void Awake() override;

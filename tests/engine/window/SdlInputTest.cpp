@@ -132,12 +132,32 @@ TEST_F(SdlInputTest, TheFirstFingerIsThePointerAndOtherFingersAreIgnored) {
 TEST_F(SdlInputTest, LosingFocusReleasesAHeldPointer) {
   Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
   input.Sample();
-  EXPECT_EQ(Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), SdlInput::Outcome::Handled);
+  EXPECT_EQ(Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), SdlInput::Outcome::Paused);
   input.Sample();
   EXPECT_TRUE(input.GetPointerUp());
   EXPECT_FALSE(input.GetPointer());
   EXPECT_EQ(Feed(MouseButton(SDL_MOUSEBUTTONUP, 100, 100)), SdlInput::Outcome::Ignored) << "already released";
-  EXPECT_EQ(Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), SdlInput::Outcome::Ignored);
+}
+
+TEST_F(SdlInputTest, FocusAndMinimiseBecomePauseAndResume) {
+  struct Case {
+    Uint8 windowEvent;
+    SdlInput::Outcome expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {SDL_WINDOWEVENT_FOCUS_LOST, SdlInput::Outcome::Paused, "focus lost"},
+      {SDL_WINDOWEVENT_MINIMIZED, SdlInput::Outcome::Paused, "minimised"},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, SdlInput::Outcome::Resumed, "focus gained"},
+      {SDL_WINDOWEVENT_RESTORED, SdlInput::Outcome::Resumed, "restored"},
+      {SDL_WINDOWEVENT_CLOSE, SdlInput::Outcome::Quit, "closed"},
+      {SDL_WINDOWEVENT_MOVED, SdlInput::Outcome::Ignored, "moved"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Feed(WindowEvent(c.windowEvent)), c.expected) << c.what;
+    input.Sample();
+    EXPECT_FALSE(input.GetPointer()) << c.what;
+  }
 }
 
 TEST_F(SdlInputTest, KeysMapToEngineKeyCodes) {

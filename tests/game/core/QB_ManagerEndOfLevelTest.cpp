@@ -1,4 +1,5 @@
 #include "game/ui/QB_GUIManager.h"
+#include "game/core/GameEvents.h"
 #include "tests/game/core/FlowFixture.h"
 #include "tests/game/ui/RecordingScreen.h"
 
@@ -158,12 +159,10 @@ TEST_F(QB_ManagerEndOfLevelTest, RepeatedEndRequestsKeepTheFirstResultShown) {
 TEST_F(QB_ManagerEndOfLevelTest, ALostLevelReportsTheShareOfTheRoadRun) {
   float progress = -1.0f;
   std::vector<std::string> results;
-  game::QB_ManagerHooks hooks;
-  hooks.logActionPhaseFail = [&](float p, float) { progress = p; };
-  hooks.trackGameResult = [&](const std::string& coins, const std::string&, bool win) {
-    results.push_back(coins + (win ? " won" : " lost"));
-  };
-  manager->SetHooks(hooks);
+  auto& events = game::GameEvents::Of(*world);
+  events.Subscribe<game::events::LogActionPhaseFail>([&](const auto& e) { progress = e.progress; });
+  events.Subscribe<game::events::TrackGameResult>(
+      [&](const auto& e) { results.push_back(e.coins + (e.win ? " won" : " lost")); });
   EnterPlaying(1);
   groupMoving->totalTravelDistance = 50.0f;
   Soldier(0).TakeDamage(5.0f);

@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/TextMesh.h"
+#include "game/core/GameEvents.h"
 #include "tests/game/core/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@ namespace {
 
 using flowtest::FlowFixture;
 
-class QB_ManagerStatesTest : public FlowFixture {};
+class QB_ManagerStatesTest : public FlowFixture {
+ protected:
+  game::GameEvents& Events() { return game::GameEvents::Of(*world); }
+};
 
 TEST_F(QB_ManagerStatesTest, NothingRunsBeforeStartGame) {
   EXPECT_EQ(manager->CurrentState(), "");
@@ -62,10 +66,9 @@ TEST_F(QB_ManagerStatesTest, StartingAgainFromTheMainMenuReplacesTheStandingCrow
 
 TEST_F(QB_ManagerStatesTest, TapToPlayStartsTheRun) {
   std::vector<std::string> events;
-  game::QB_ManagerHooks hooks;
-  hooks.trackGameStart = [&](const std::string& text) { events.push_back("start " + text); };
-  hooks.playRunningSound = [&] { events.push_back("running"); };
-  manager->SetHooks(hooks);
+  Events().Subscribe<game::events::TrackGameStart>(
+      [&](const game::events::TrackGameStart& e) { events.push_back("start " + e.booster); });
+  Events().Subscribe<game::events::PlayRunningSound>([&](const auto&) { events.push_back("running"); });
   manager->StartGame();
   world->Step();
   world->Step();
@@ -95,9 +98,7 @@ TEST_F(QB_ManagerStatesTest, AnEmptyRosterEndsANormalLevelFromThePerFrameCheckBu
 
 TEST_F(QB_ManagerStatesTest, PauseAndResumeRunNoStateCallbacks) {
   int runningSounds = 0;
-  game::QB_ManagerHooks hooks;
-  hooks.playRunningSound = [&] { ++runningSounds; };
-  manager->SetHooks(hooks);
+  Events().Subscribe<game::events::PlayRunningSound>([&](const auto&) { ++runningSounds; });
   EnterPlaying(3);
   ASSERT_EQ(runningSounds, 1);
   manager->PauseGame();
@@ -122,10 +123,8 @@ TEST_F(QB_ManagerStatesTest, LongShotSoundFollowsTheCrowdSize) {
   const Case cases[] = {{44, 2, false}, {14, 0, true}, {15, 1, false}, {60, 3, false}, {200, 3, false}, {1, 0, true}};
   int level = -1;
   bool individual = false;
-  game::QB_ManagerHooks hooks;
-  hooks.playLongShootSound = [&](int k) { level = k; };
-  hooks.setIndependentShootingSfx = [&](bool on) { individual = on; };
-  manager->SetHooks(hooks);
+  Events().Subscribe<game::events::PlayLongShootSound>([&](const auto& e) { level = e.volleys; });
+  Events().Subscribe<game::events::SetIndependentShootingSfx>([&](const auto& e) { individual = e.on; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.crowd);
     manager->listCharacters.clear();
@@ -137,14 +136,14 @@ TEST_F(QB_ManagerStatesTest, LongShotSoundFollowsTheCrowdSize) {
 }
 
 TEST_F(QB_ManagerStatesTest, FirstLevelProgressEventsGoOutOnceEachAt10_20And30Seconds) {
+  std::vector<std::string> sent;
+  Events().Subscribe<game::events::LogActionPhase10>(
+      [&](const auto&) { sent.push_back("10 at " + std::to_string(manager->playTime)); });
+  Events().Subscribe<game::events::LogActionPhase20>([&](const auto&) { sent.push_back("20"); });
+  Events().Subscribe<game::events::LogActionPhase30>([&](const auto&) { sent.push_back("30"); });
   for (int levelMap : {1, 2}) {
     SCOPED_TRACE(levelMap);
-    std::vector<std::string> sent;
-    game::QB_ManagerHooks hooks;
-    hooks.logActionPhase10 = [&] { sent.push_back("10 at " + std::to_string(manager->playTime)); };
-    hooks.logActionPhase20 = [&] { sent.push_back("20"); };
-    hooks.logActionPhase30 = [&] { sent.push_back("30"); };
-    manager->SetHooks(hooks);
+    sent.clear();
     manager->playTime = 0.0f;
     manager->nextTimeToTrackGameProgress = 0.0f;
     system->userData->LevelMap = levelMap;

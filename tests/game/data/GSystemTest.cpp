@@ -133,7 +133,7 @@ TEST(GSystemLaunchTest, TwoLaunchesOnOneDayCountTwoAndTheCountersReachTheFileAtQ
     run.Step();
     ASSERT_TRUE(system.IsStartupDone());
     EXPECT_EQ(system.userData->sessionData.AppOpenInDayCount, launch);
-    system.OnApplicationQuit();
+    run.RaiseApplicationQuit();
   }
   engine::World after(options);
   const UserData saved = UserData().LoadData(after.GetStore(), after.GetLog());
@@ -236,11 +236,13 @@ TEST_F(GSystemTest, PauseSavesAndResumeCancelsNotifications) {
   int cancels = 0;
   system.Hooks().cancelAllNotifications = [&] { ++cancels; };
   system.userData->Coins = 9;
-  system.OnApplicationPause(true);
+  world->RaiseApplicationPause(true);
+  world->Step();
   EXPECT_EQ(Stored().Coins, 9);
   EXPECT_EQ(log.Count("sJSonData Save: "), 1u);
   EXPECT_EQ(cancels, 0);
-  system.OnApplicationPause(false);
+  world->RaiseApplicationPause(false);
+  world->Step();
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(log.Count("sJSonData Save: "), 1u);
 }

@@ -121,16 +121,16 @@ TEST_F(UserDataTest, SaveThenLoadRoundTripsEveryStoredField) {
   EXPECT_TRUE(loaded.onCoinChanged.Empty()) << "listeners are not stored";
 }
 
-TEST_F(UserDataTest, LoadAndSaveLogOneLineEachWithKeyAndText) {
+TEST_F(UserDataTest, LoadAndSaveLogOneDebugLineEachWithKeyAndText) {
   UserData record;
   record.Coins = 5;
   record.SaveData(Store(), world->GetLog());
   const std::string text = record.ToJSonString();
-  EXPECT_TRUE(log.Contains(engine::Severity::Error, "sJSonData Save: MarchFireUserData " + text));
+  EXPECT_TRUE(log.Contains(engine::Severity::Debug, "sJSonData Save: MarchFireUserData " + text));
   EXPECT_EQ(log.Count("sJSonData Save: "), 1u);
 
   Load();
-  EXPECT_TRUE(log.Contains(engine::Severity::Error, "sJSonData Load: MarchFireUserData " + text));
+  EXPECT_TRUE(log.Contains(engine::Severity::Debug, "sJSonData Load: MarchFireUserData " + text));
   EXPECT_EQ(log.Count("sJSonData Load: "), 1u);
 }
 

@@ -61,7 +61,7 @@ TEST_F(TelemetryServicesTest, AHeadlessRunWritesTheFunnelInOrderAndAppliesTheRem
   Simulate(0.5f);
   ASSERT_TRUE(services.firebase->isOnlineConfigInitialized());
   EXPECT_EQ(services.abTest->GetABTestOption("weapon"), -1);
-  services.OnApplicationQuit();
+  world->RaiseApplicationQuit();
 
   // The next run starts with those values active.
   MakeWorld(worldOptions);

@@ -1,6 +1,7 @@
 #include "game/units/Guns.h"
 
 #include "engine/math/MathUtil.h"
+#include "game/core/GameEvents.h"
 #include "game/units/BulletController.h"
 #include "game/units/GunFactory.h"
 #include "tests/game/units/CombatFixture.h"
@@ -108,12 +109,11 @@ TEST_F(GunTest, AShotgunFansItsBulletsFromMinusHalfTheAngle) {
   }
 }
 
-TEST_F(GunTest, OneShotSoundPerVolleyWhileTheCatalogueSwitchIsOn) {
-  bool switchOn = true;
+TEST_F(GunTest, EveryVolleyTellsTheGameWhichShotSoundItMakes) {
   std::vector<std::string> played;
+  game::GameEvents::Of(*world).Subscribe<game::events::GunShot>(
+      [&](const game::events::GunShot& shot) { played.emplace_back(shot.shotSound); });
   GunFactory& factory = GunFactory::Of(*world);
-  factory.soundHooks.enableIndependenceShootingSFX = [&] { return switchOn; };
-  factory.soundHooks.playShotSound = [&](std::string_view name) { played.emplace_back(name); };
   engine::Node& muzzle = Muzzle();
   auto shotgun = factory.CreateGunByID("G02", &muzzle, false);  // the flag alone does not gate the sound
   auto rifle = factory.CreateGunByID("G01", &muzzle, true);
@@ -122,11 +122,6 @@ TEST_F(GunTest, OneShotSoundPerVolleyWhileTheCatalogueSwitchIsOn) {
     ASSERT_TRUE(gun->Shoot());
   }
   EXPECT_EQ(played, (std::vector<std::string>{"PlaySoundPistol", "PlaySoundRifle"}));
-
-  switchOn = false;
-  rifle->currentTimeToNextAttack = 0.0f;
-  ASSERT_TRUE(rifle->Shoot());
-  EXPECT_EQ(played.size(), 2u);
 }
 
 TEST_F(GunTest, AGunWithoutAPoolOrMuzzleFiresNothingAndDoesNotFail) {

@@ -79,7 +79,7 @@ TEST_F(AdsIronSourceTest, StartUpHandsOverPrivacyFlagsAndRequestsAnInterstitialA
 
 TEST_F(AdsIronSourceTest, BannerUnitNeedsBothSwitches) {
   AdsIronSourceEnvironment env;
-  env.startupBannerActive = false;
+  env.startupBannerActive = [] { return false; };
   Start(adstest::QuickAds(), env);
   EXPECT_FALSE(network->IsUnitStarted(platform::AdUnit::Banner));
   EXPECT_TRUE(network->IsUnitStarted(platform::AdUnit::Interstitial));

@@ -35,10 +35,12 @@ TEST_F(AnalyticServiceTest, NamesAndKeysAreCleanedAndValuesTyped) {
                                                               {"flag", true},
                                                               {"off", false},
                                                               {"label", "a-b c"},
+                                                              {"location", ""},
                                                               {"gone", std::monostate{}}});
   const auto* event = Last("level_start_2");
   ASSERT_NE(event, nullptr);
-  EXPECT_EQ(Keys(*event), (std::vector<std::string>{"my_key", "wide", "ratio", "precise", "flag", "off", "label"}));
+  EXPECT_EQ(Keys(*event), (std::vector<std::string>{"my_key", "wide", "ratio", "precise", "flag", "off", "label"}))
+      << "empty values (no value, empty text) are not sent";
   EXPECT_EQ(*Param(*event, "my_key"), AnalyticsValue(std::string("5")));
   EXPECT_EQ(*Param(*event, "wide"), AnalyticsValue(int64_t{5}));
   EXPECT_EQ(*Param(*event, "ratio"), AnalyticsValue(1.5));
@@ -81,7 +83,8 @@ TEST_F(AnalyticServiceTest, CountsSurviveAPauseAndARestart) {
   StartUp();
   Hub().LogEvent("fullads_show", ANALYTIC_MODULE::FIREBASE);
   Hub().LogEvent("fullads_show", ANALYTIC_MODULE::FIREBASE);
-  services.OnApplicationPause(true);
+  world->RaiseApplicationPause(true);
+  world->Step();
   Hub().LogEvent("after_pause", ANALYTIC_MODULE::FIREBASE);  // lost with the process
 
   MakeWorld(options);

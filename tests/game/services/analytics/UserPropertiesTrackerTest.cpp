@@ -70,17 +70,21 @@ TEST_F(UserPropertiesTrackerTest, TotalTimeAddsTheSecondsBetweenResumeAndPause) 
   Steps(5);
   double now = 100.0;
   Tracker().SetClock([&] { return now; });
-  services.OnApplicationPause(true);  // never resumed: counts nothing
+  world->RaiseApplicationPause(true);
+  world->Step();  // never resumed: counts nothing
   EXPECT_EQ(Store().GetFloat("total_time"), 0.0f);
   now = 110.0;
-  services.OnApplicationPause(false);
+  world->RaiseApplicationPause(false);
+  world->Step();
   now = 140.5;
-  services.OnApplicationPause(true);
+  world->RaiseApplicationPause(true);
+  world->Step();
   EXPECT_FLOAT_EQ(Store().GetFloat("total_time"), 30.5f);
   now = 150.0;
-  services.OnApplicationPause(false);
+  world->RaiseApplicationPause(false);
+  world->Step();
   now = 152.0;
-  services.OnApplicationQuit();
+  world->RaiseApplicationQuit();
   EXPECT_FLOAT_EQ(Store().GetFloat("total_time"), 32.5f);
   EXPECT_EQ(Analytics().UserProperties().at("total_time"), "32.5");
 }

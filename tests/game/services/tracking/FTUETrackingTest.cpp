@@ -36,7 +36,8 @@ TEST_F(FTUETrackingTest, EachEventGoesOutOncePerInstallAcrossRestarts) {
   const auto* fail = Last("fn_ap_fail");
   EXPECT_EQ(Keys(*fail), (std::vector<std::string>{"level_progress", "level_playtime", "accumulated_count"}));
   EXPECT_EQ(*Param(*fail, "level_progress"), platform::AnalyticsValue(42.5));
-  services.OnApplicationPause(true);
+  world->RaiseApplicationPause(true);
+  world->Step();
 
   MakeWorld(options);
   Start();

@@ -33,7 +33,8 @@ TEST_F(ProductTrackingTest, EveryEventCarriesTheDefaultsFirstThenItsOwnParameter
   Product().TrackGameResult("120", "33.5", true);
   const auto* event = Last("game_result");
   ASSERT_NE(event, nullptr);
-  EXPECT_EQ(Keys(*event), (std::vector<std::string>{"connection", "location", "session", "session_time", "level", "coin",
+  // "location" is still empty: empty values are not sent.
+  EXPECT_EQ(Keys(*event), (std::vector<std::string>{"connection", "session", "session_time", "level", "coin",
                                                     "local_time", "win", "coin_earned", "play_time",
                                                     "accumulated_count"}));
   EXPECT_EQ(*Param(*event, "connection"), AnalyticsValue(std::string("online")));
@@ -102,7 +103,10 @@ TEST_F(ProductTrackingTest, NamesOfTheGameCalls) {
     const std::vector<std::string> sent(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
     EXPECT_EQ(sent, c.names) << c.names.front();
     auto keys = Keys(*Last(c.names.back()));
-    const std::vector<std::string> extra(keys.begin() + 7, keys.end() - 1);
+    // The five defaults that have a value here (connection and location are
+    // empty, so not sent), then the call's own, then the count.
+    ASSERT_GE(keys.size(), 6u) << c.names.front();
+    const std::vector<std::string> extra(keys.begin() + 5, keys.end() - 1);
     EXPECT_EQ(extra, c.extra) << c.names.front();
   }
 }
@@ -112,7 +116,7 @@ TEST_F(ProductTrackingTest, WithoutAPlayerRecordTheDefaultsGatheredSoFarAreSent)
   Connection() = "online";
   Product().TrackCoinEarn("EndGame");
   EXPECT_EQ(Keys(*Last("coin_earned")),
-            (std::vector<std::string>{"connection", "location", "placement", "accumulated_count"}));
+            (std::vector<std::string>{"connection", "placement", "accumulated_count"}));
   EXPECT_TRUE(log->Contains("Product tracking exception the player record is not loaded"));
 }
 
