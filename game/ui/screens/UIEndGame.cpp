@@ -173,9 +173,12 @@ void UIEndGame::OnClaimRewards() {
   if (adsButton != nullptr) adsButton->interactable = false;
   auto arrived = [this] {
     engine::World& world = GetWorld();
-    // No save here: the balance reaches storage at the next save point.
+    // Saved at once, like the roulette's reward: the level number advanced
+    // (and was saved) on continue, so a game closed before the next save
+    // point would otherwise lose a finished level's coins for good.
     if (UserData* record = Record(world)) record->AddCoin(WholePart(totalRewardCoin));
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
+    SaveRecord(world);
     Leave();
   };
   if (earnCoinEffect != nullptr) {
