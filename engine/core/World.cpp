@@ -125,7 +125,17 @@ void World::RaiseApplicationPause(bool paused) {
   requestedPause = paused;
 }
 
+void World::RaiseApplicationStarted() {
+  if (!quitDelivered) startedPending = true;
+}
+
 void World::DeliverApplicationPause() {
+  if (startedPending) {
+    startedPending = false;
+    if (!applicationPaused && !(pausePending && requestedPause)) {
+      ForEachActiveComponent([](Component& c) { c.OnApplicationPause(false); });
+    }
+  }
   if (!pausePending) return;
   pausePending = false;
   if (requestedPause == applicationPaused) return;

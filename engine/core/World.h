@@ -121,6 +121,11 @@ class World {
   // nothing, so a window that reports both focus and minimise pauses once.
   void RaiseApplicationPause(bool paused);
   bool IsApplicationPaused() const { return applicationPaused; }
+  // The application has come up in the foreground: components hear one
+  // OnApplicationPause(false) at the next frame, as platforms announce at
+  // start-up, so what counts foreground time starts counting. A game that
+  // builds itself over several frames raises it once everything is up.
+  void RaiseApplicationStarted();
   // The application is closing (window closed, Escape, a quit signal, the end
   // of a headless run): OnApplicationQuit of every component on an active
   // node, in creation order, once per World. Outside a frame it runs at once;
@@ -214,6 +219,7 @@ class World {
   bool applicationPaused = false;
   bool pausePending = false;  // a pause or resume was raised since the last frame
   bool requestedPause = false;
+  bool startedPending = false;
   bool quitRequested = false;
   bool quitDelivered = false;
 };

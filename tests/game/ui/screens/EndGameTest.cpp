@@ -140,8 +140,7 @@ TEST_F(EndGameTest, AfterTheStopTheAdsButtonStaysDisabled) {
   }
 }
 
-TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartWithoutSavingAndLeaves) {
-  const std::string before = Saved();
+TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartSavesItAndLeaves) {
   game::UIEndGame& screen = ShowEnd(true, 25.7f);
   Continue(screen);
   const std::string afterContinue = Saved();  // the level advance saves
@@ -151,7 +150,8 @@ TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartWithoutSavingAndLeaves) {
   Simulate(2.5f);
   EXPECT_EQ(Record().Coins, 25);
   EXPECT_EQ(leaves, 1);
-  EXPECT_EQ(Saved(), afterContinue);
+  EXPECT_NE(Saved(), afterContinue) << "the paid coins reach the store at once";
+  EXPECT_NE(Saved().find("\"Coins\": 25"), std::string::npos) << Saved();
   EXPECT_EQ(Param(*LastEvent("coin_earned"), "placement"), "EndGame");
 }
 
