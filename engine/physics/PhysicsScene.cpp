@@ -3,7 +3,6 @@
 #include "engine/core/World.h"
 #include "engine/log/Logger.h"
 
-#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -526,9 +525,8 @@ void PhysicsScene::EnsureBullet() {
   }
   pairFilter = std::make_unique<PairFilter>();
   const btVector3 extent(settings.worldExtent, settings.worldExtent, settings.worldExtent);
-  // Sweep and prune beats the tree broadphase for a packed, jostling crowd;
-  // ray casts are not used, so its ray accelerator is left out.
-  broadphase = std::make_unique<bt32BitAxisSweep3>(-extent, extent, unsigned(broadphaseCapacity), nullptr, true);
+  // Sweep and prune for the few walls and bodies, the crowd kept out of its sort.
+  broadphase = std::make_unique<CrowdBroadphase>(-extent, extent, broadphaseCapacity, kLockedRound);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<SimulationWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -550,7 +548,7 @@ void PhysicsScene::EnsureBullet() {
 
 void PhysicsScene::AddToWorld(btCollisionObject& object, bool rigid) {
   EnsureBullet();
-  if (dynamics->getNumCollisionObjects() + 2 >= broadphaseCapacity) GrowBroadphase();
+  if (broadphase->SortedCount() + 2 >= broadphaseCapacity) GrowBroadphase();
   if (rigid) {
     dynamics->addRigidBody(static_cast<btRigidBody*>(&object));
   } else {
@@ -573,7 +571,7 @@ void PhysicsScene::GrowBroadphase() {
   }
   broadphaseCapacity *= 2;
   const btVector3 extent(settings.worldExtent, settings.worldExtent, settings.worldExtent);
-  auto bigger = std::make_unique<bt32BitAxisSweep3>(-extent, extent, unsigned(broadphaseCapacity), nullptr, true);
+  auto bigger = std::make_unique<CrowdBroadphase>(-extent, extent, broadphaseCapacity, kLockedRound);
   bigger->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   dynamics->setBroadphase(bigger.get());
   broadphase = std::move(bigger);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
+#include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RoundSeparation.h"
 #include "engine/physics/ShapeOverlap.h"
@@ -350,7 +351,7 @@ class PhysicsScene {
   std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
   std::unique_ptr<btCollisionAlgorithmCreateFunc> roundPairs;  // outlives the dispatcher
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<CrowdBroadphase> broadphase;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<SimulationWorld> dynamics;
