@@ -190,6 +190,26 @@ TEST_F(LockedRoundTest, AWallStopsLockedSoldiersEvenWithACrowdPushingBehind) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "s0 collision wall"), 1);
 }
 
+// The crowd sits outside the sorted broadphase; its pairs with walls come and
+// go as the boxes meet and part, and a wall that goes takes its pairs along.
+TEST_F(LockedRoundTest, ASoldierThatLeavesAWallAndComesBackTouchesItAgain) {
+  engine::Node& wall = Box("wall", {0, 1, 3.0f}, {4, 2, 1}, false);
+  engine::Node& soldier = Soldier("s", {0, 0, 1.5f});
+  auto march = [&](float seconds, float speed) {
+    Simulate(seconds, [&] { Body(soldier).SetVelocity({0, 0, speed}); });
+  };
+  march(1.0f, 3.0f);
+  EXPECT_NEAR(soldier.GetPosition().z, 2.2f, 0.05f) << "stopped at the wall";
+  march(1.0f, -3.0f);
+  EXPECT_LT(soldier.GetPosition().z, 0.0f);
+  march(1.5f, 3.0f);
+  EXPECT_NEAR(soldier.GetPosition().z, 2.2f, 0.05f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "s collision wall"), 2);
+  world->Destroy(wall);
+  march(1.0f, 3.0f);
+  EXPECT_GT(soldier.GetPosition().z, 4.0f) << "nothing left in the way";
+}
+
 // A pair pressed together hands over to Bullet when one of them stops being a
 // locked round body, and keeps colliding there; locked again, it comes back.
 struct HandoverCase {
