@@ -1523,6 +1523,10 @@ void PhysicsScene::SeparateRoundBodies(float deltaTime) {
   }
   RoundSeparationSettings passes;
   passes.iterations = settings.separationIterations;
+  if (settings.separationCrowd > 0 && roundBodies.size() > size_t(settings.separationCrowd)) {
+    const double depth = std::sqrt(double(roundBodies.size()) / double(settings.separationCrowd));
+    passes.iterations = int(std::ceil(double(settings.separationIterations) * depth));
+  }
   passes.touchDistance = kTouchSlop;
   separation.Solve(roundBodies, passes, deltaTime, roundTouches);
   for (size_t i = 0; i < roundBodies.size(); ++i) {

@@ -78,7 +78,7 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
       const float weight = glm::dot(giveB - giveA, normal);
       if (!(weight > 1e-12f)) continue;
       if (squared < pair.targetSquared) {
-        const float push = relaxation * (std::sqrt(pair.targetSquared) - distance) / weight;
+        const float push = relaxation * (pair.target - distance) / weight;
         a.center.x += giveA.x * push;
         a.center.z += giveA.y * push;
         b.center.x += giveB.x * push;
@@ -86,7 +86,7 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
         a.moved = b.moved = true;
       }
       // They may close the gap still open within the step, no more.
-      float open = distance - std::sqrt(pair.touchSquared);
+      float open = distance - pair.touch;
       if (open < 0.0f) open = std::min(0.0f, open + settings.slop) * settings.pressure;
       const float approach = glm::dot(b.velocity - a.velocity, normal) + open * inverseSeconds;
       const float total = std::max(0.0f, pair.impulse - approach / weight);
@@ -239,7 +239,8 @@ void RoundSeparation::TryPair(std::span<RoundBody> bodies, uint32_t first, uint3
   const float target = std::max(0.0f, reach - settings.slop);
   const uint32_t low = std::min(a.id, b.id);
   const uint32_t high = std::max(a.id, b.id);
-  pairs.push_back(Pair{first, second, std::max(0.0f, target * target - gapSquared), reach * reach - gapSquared, 0.0f,
+  const float targetSquared = std::max(0.0f, target * target - gapSquared);
+  pairs.push_back(Pair{first, second, targetSquared, std::sqrt(targetSquared), std::sqrt(reach * reach - gapSquared), 0.0f,
                        uint64_t(low) << 32 | high});
 
   const float distance = std::sqrt(horizontal + gapSquared);

@@ -75,7 +75,8 @@ class RoundSeparation {
     uint32_t a = 0;
     uint32_t b = 0;
     float targetSquared = 0.0f;  // horizontal distance² they must keep, slop taken off
-    float touchSquared = 0.0f;   // horizontal distance² at which they touch
+    float target = 0.0f;         // and its root, taken once rather than every pass
+    float touch = 0.0f;          // horizontal distance at which they touch
     float impulse = 0.0f;        // accumulated push along the normal, never negative
     uint64_t key = 0;
   };

@@ -142,6 +142,37 @@ TEST_F(LockedRoundTest, ASteeredCrowdStaysApart) {
   EXPECT_LT(deepest, 0.1f) << "a crowd pressing on its middle keeps its soldiers apart";
 }
 
+// A deeper blob needs more passes to hand its pressure on; past the crowd
+// size in the settings it gets them, and holds its shape better for it.
+TEST_F(LockedRoundTest, ABigCrowdGetsMorePassesAndHoldsItsShape) {
+  auto deepestPressed = [this](int crowdSize) {
+    engine::PhysicsSettings settings;
+    settings.separationCrowd = crowdSize;
+    world->SetPhysics(std::make_unique<engine::Physics>(*world, settings));
+    std::vector<engine::Node*> crowd;
+    for (int i = 0; i < 400; ++i) {
+      crowd.push_back(&Soldier("s" + std::to_string(i), {0.62f * float(i % 20) - 6.0f, 0, 0.62f * float(i / 20) - 6.0f}));
+    }
+    float deepest = 0.0f;
+    Simulate(3.0f, [&] {
+      for (engine::Node* soldier : crowd) {
+        glm::vec3 towards = -soldier->GetPosition();
+        towards.y = 0.0f;
+        const float length = glm::length(towards);
+        Body(*soldier).SetVelocity(length > 1e-4f ? towards / length * 2.5f : glm::vec3(0.0f));
+      }
+      if (world->GetTime().frameCount % 30 == 0) deepest = std::max(deepest, DeepestOverlap(crowd, 0.3f));
+    });
+    for (engine::Node* soldier : crowd) world->Destroy(*soldier);
+    world->Step();
+    return deepest;
+  };
+  const float fourPasses = deepestPressed(0);
+  const float scaled = deepestPressed(50);  // 4 x sqrt(400 / 50): 12 passes
+  EXPECT_LT(scaled, 0.75f * fourPasses) << "four passes: " << fourPasses << " m";
+  EXPECT_LT(scaled, 0.1f);
+}
+
 TEST_F(LockedRoundTest, EachPairEntersOnceUntilItSeparatesAndAgainOnReentry) {
   engine::Node& a = Soldier("a", {0, 0, 0});
   engine::Node& b = Soldier("b", {1.0f, 0, 0});
