@@ -1386,10 +1386,14 @@ void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint3
   out.clear();
   sweepHits.clear();
   if ((layerMask & (grids[0].PresentLayers() | grids[1].PresentLayers() | grids[2].PresentLayers())) == 0) return;
-  const Aabb bounds = WorldShape::Capsule(from, to, radius).Bounds();
+  // The swept capsule's bounds; the grids share one cell size, so one range.
+  const glm::vec3 reach(radius);
+  const Aabb bounds{glm::min(from, to) - reach, glm::max(from, to) + reach};
+  const SpatialHash::Range cells = grids[0].RangeOf(bounds);
   const uint32_t current = ++stamp;
   for (const SpatialHash& grid : grids) {
-    grid.Query(bounds, layerMask, [&](uint32_t slot) {
+    if (!grid.MayHold(layerMask)) continue;
+    grid.QueryCells(cells, layerMask, [&](uint32_t slot) {
       if (stamps[slot] == current) return;
       stamps[slot] = current;
       ColliderProxy& proxy = *colliderSlots[slot];
