@@ -1532,7 +1532,8 @@ void PhysicsScene::SeparateRoundBodies(float deltaTime) {
     passes.iterations = int(std::ceil(double(settings.separationIterations) * depth));
   }
   passes.touchDistance = kTouchSlop;
-  separation.Solve(roundBodies, passes, deltaTime, roundTouches);
+  separation.Solve(roundBodies, passes, deltaTime, roundTouches, separationStep + 1 == contactStep);
+  separationStep = contactStep;
   for (size_t i = 0; i < roundBodies.size(); ++i) {
     const RoundBody& round = roundBodies[i];
     if (!round.moved) continue;
@@ -1658,11 +1659,19 @@ void PhysicsScene::DetectTriggersOf(ColliderProxy& self, uint32_t lookForTrigger
 }
 
 void PhysicsScene::DetectTouches() {
+  // Touches the separation saw on the step before as well are no news; they
+  // skip the pair table, and their keys stay at hand for a pair that moves
+  // over to Bullet while it touches.
+  previousRoundTouches.swap(roundTouchKeys);
+  previousRoundTouchesSorted = false;
+  previousRoundTouchStep = roundTouchStep;
+  roundTouchKeys.clear();
+  roundTouchStep = contactStep;
   for (const RoundTouch& touch : roundTouches) {
-    ColliderProxy& a = *roundOwners[touch.first]->solids.front();
-    ColliderProxy& b = *roundOwners[touch.second]->solids.front();
-    if (!touchPairs.Touch(PairKey(a.pid, b.pid), contactStep)) continue;
-    AddRoundTouchEvent(touch, a, b);
+    const uint64_t key = PairKey(roundBodies[touch.first].id, roundBodies[touch.second].id);
+    roundTouchKeys.push_back(key);
+    if (touch.lasting || !touchPairs.Touch(key, contactStep)) continue;
+    AddRoundTouchEvent(touch, *roundOwners[touch.first]->solids.front(), *roundOwners[touch.second]->solids.front());
   }
   roundTouches.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
@@ -1685,7 +1694,9 @@ void PhysicsScene::DetectTouches() {
         // Two round bodies may pass between Bullet and the separation pass
         // (one made kinematic, unlocked, locked again) while they touch: both
         // keep their pair in one table, so the handover is no new contact.
-        if (!touchPairs.Touch(PairKey(pidA, pidB), contactStep)) continue;
+        if (!touchPairs.Touch(PairKey(pidA, pidB), contactStep) || TouchedInSeparationBefore(PairKey(pidA, pidB))) {
+          continue;
+        }
         AddTouchEvent(manifold, touching, tagA->ColliderAt(-1), tagB->ColliderAt(-1));
         continue;
       }
@@ -1710,6 +1721,15 @@ void PhysicsScene::DetectTouches() {
       AddTouchEvent(manifold, p, a, b);
     }
   }
+}
+
+bool PhysicsScene::TouchedInSeparationBefore(uint64_t key) {
+  if (previousRoundTouchStep + 1 != contactStep || previousRoundTouches.empty()) return false;
+  if (!previousRoundTouchesSorted) {
+    std::sort(previousRoundTouches.begin(), previousRoundTouches.end());
+    previousRoundTouchesSorted = true;
+  }
+  return std::binary_search(previousRoundTouches.begin(), previousRoundTouches.end(), key);
 }
 
 void PhysicsScene::AddTouchEvent(const btPersistentManifold& manifold, int firstPoint, ColliderProxy* a,
