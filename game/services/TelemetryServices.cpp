@@ -140,12 +140,18 @@ void TelemetryServices::OnApplicationPause(bool paused) const {
   if (analytics != nullptr) analytics->OnApplicationPause(paused);
   if (userProperties != nullptr) userProperties->OnApplicationPause(paused);
   if (tracking != nullptr) tracking->OnApplicationPause(paused);
+  if (paused) FlushAnalytics();
 }
 
 void TelemetryServices::OnApplicationQuit() const {
   if (analytics != nullptr) analytics->OnApplicationQuit();
   if (userProperties != nullptr) userProperties->OnApplicationQuit();
   if (tracking != nullptr) tracking->OnApplicationQuit();
+  FlushAnalytics();
+}
+
+bool TelemetryServices::FlushAnalytics() const {
+  return host == nullptr || host->analytics == nullptr || host->analytics->Flush();
 }
 
 bool TelemetryServices::IsInternetReachable() const {

@@ -100,9 +100,13 @@ struct TelemetryServices {
   CheckScreenAPI* checkScreen = nullptr;
 
   // The app going to the background (true) or coming back (false): the event
-  // counts, the first-time-user record and the total time are kept.
+  // counts, the first-time-user record and the total time are kept. Going to
+  // the background and quitting also flush the analytics database.
   void OnApplicationPause(bool paused) const;
   void OnApplicationQuit() const;
+  // Commits the analytics events waiting in memory to analytics.db in one
+  // transaction (call it at the end of a level). False when they could not be stored.
+  bool FlushAnalytics() const;
   // "online" when any network is reachable, else "offline".
   bool IsInternetReachable() const;
 };
