@@ -57,7 +57,7 @@ void World::SetPhysics(std::unique_ptr<PhysicsSystem> system) { physics = std::m
 void World::SetRenderer(std::unique_ptr<SceneRenderer> value) { renderer = std::move(value); }
 void World::SetAudio(std::unique_ptr<AudioDevice> device) { audio = std::move(device); }
 
-void World::Tick(float unscaledDeltaTime) {
+void World::Tick(float unscaledDeltaTime, bool draw) {
   // Frame order. Tests depend on it; change it only together with them and
   // docs/architecture.md.
   //   1. input is sampled
@@ -106,7 +106,7 @@ void World::Tick(float unscaledDeltaTime) {
   {                                               // 7
     FrameProfiler::Scope timed(profiler, drawSection);
     if (audio) audio->Update(time.unscaledDeltaTime);
-    if (renderer) renderer->Render();
+    if (renderer && draw) renderer->Render();
   }
 
   routines->ResumeEndOfFrame();                   // 8

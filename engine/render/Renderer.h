@@ -4,15 +4,18 @@
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace engine {
 
-enum class RendererKind : std::uint8_t { Mesh, Sprite, Text, Particles };
+enum class RendererKind : std::uint8_t { Mesh, Sprite, Text, Particles, Instances };
 
-// Base of every component the renderer draws. The renderer reads these from
-// the scene each frame; they never call the renderer. A renderer draws while
-// it is enabled on an active node.
+// Base of every component the renderer draws. The renderer reads these each
+// frame from the World's RenderRegistry, which they join when they go live and
+// leave when they stop; they never call the renderer. A renderer draws while
+// it is enabled on an active node. A subclass overriding OnEnable or OnDisable
+// calls this class's.
 class Renderer : public Component {
  public:
   ~Renderer() override;
@@ -41,7 +44,15 @@ class Renderer : public Component {
   // orders go back to front.
   int sortingOrder = 0;
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
+  friend class RenderRegistry;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t registrySlot = kNoSlot;  // place in the registry while live
+
   Material* sharedMaterial = nullptr;
   std::unique_ptr<Material> ownMaterial;
   MaterialPropertyBlock propertyBlock;

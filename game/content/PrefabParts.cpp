@@ -28,15 +28,30 @@ engine::Material& Paint(engine::World& world, std::string_view name, glm::vec4 c
   return GameMaterials::Of(world).Color(name, color);
 }
 
-engine::Material& Translucent(engine::World& world, std::string_view name, glm::vec4 color, bool lit) {
+namespace {
+engine::Material& Blended(engine::World& world, std::string_view name, glm::vec4 color, engine::SurfaceType surface,
+                          bool lit) {
   GameMaterials& materials = GameMaterials::Of(world);
   const bool fresh = !materials.Has(name);
   engine::Material& material = materials.Color(name, color);
   if (fresh) {
-    material.surface = engine::SurfaceType::Transparent;
+    material.surface = surface;
     material.lit = lit;
   }
   return material;
+}
+}  // namespace
+
+engine::Material& Translucent(engine::World& world, std::string_view name, glm::vec4 color, bool lit) {
+  return Blended(world, name, color, engine::SurfaceType::Transparent, lit);
+}
+
+engine::Material& Shade(engine::World& world, std::string_view name, glm::vec4 color) {
+  return Blended(world, name, color, engine::SurfaceType::Shade, false);
+}
+
+engine::Material& Glow(engine::World& world, std::string_view name, glm::vec4 color) {
+  return Blended(world, name, color, engine::SurfaceType::Additive, false);
 }
 
 }  // namespace game::prefab

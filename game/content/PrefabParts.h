@@ -28,5 +28,9 @@ engine::MeshRenderer& AddPart(engine::Node& parent, std::string name, engine::Pr
 engine::Material& Paint(engine::World& world, std::string_view name, glm::vec4 color);
 // The same, alpha blended (glass, shadows, effects).
 engine::Material& Translucent(engine::World& world, std::string_view name, glm::vec4 color, bool lit = true);
+// Unlit and blended without sorting, so thousands draw in one call: dark discs
+// under units (Shade) and tracers and glows added onto the scene (Glow).
+engine::Material& Shade(engine::World& world, std::string_view name, glm::vec4 color);
+engine::Material& Glow(engine::World& world, std::string_view name, glm::vec4 color);
 
 }  // namespace game::prefab

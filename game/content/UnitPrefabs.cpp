@@ -45,7 +45,7 @@ Vector4 TeamColorOf(std::string_view name) {
 
 // A dark, soft disc lying just above the road.
 Node& AddShadowDisc(Node& root, float diameter) {
-  engine::Material& dark = Translucent(root.GetWorld(), "UnitShadow", {0.0f, 0.0f, 0.0f, 0.35f}, false);
+  engine::Material& dark = prefab::Shade(root.GetWorld(), "UnitShadow", {0.0f, 0.0f, 0.0f, 0.35f});
   engine::MeshRenderer& disc =
       AddPart(root, "Shadow", PrimitiveType::Cylinder, dark, {0.0f, 0.02f, 0.0f}, {diameter, 0.005f, diameter});
   return disc.GetNode();
