@@ -7,6 +7,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderGroup.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -152,11 +153,14 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // A live renderer may sit under a node marked for destruction this frame;
   // it draws no more, though it leaves the registry only at the frame's end.
   const bool someDying = world.HasPendingNodeDestroys();
+  ++buildCount;
   for (Renderer* renderer : registry.Renderers()) {
     if (renderer == nullptr || renderer->IsDestroyed()) continue;
     if (someDying && UnderDyingNode(renderer->GetNode())) continue;
     switch (renderer->Kind()) {
-      case RendererKind::Mesh: AddMesh(static_cast<MeshRenderer&>(*renderer), out); break;
+      case RendererKind::Mesh:
+        AddMesh(static_cast<MeshRenderer&>(*renderer), GroupVerdictOf(*renderer, registry), out);
+        break;
       case RendererKind::Sprite: AddSprite(static_cast<SpriteRenderer&>(*renderer), out); break;
       case RendererKind::Text: AddText(static_cast<TextMesh&>(*renderer), out); break;
       case RendererKind::Particles: AddParticles(static_cast<ParticleSystem&>(*renderer), out); break;
@@ -164,6 +168,37 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
     }
   }
   Finish(out);
+}
+
+DrawListBuilder::GroupVerdict DrawListBuilder::GroupVerdictOf(Renderer& renderer, const RenderRegistry& registry) {
+  const Node* parent = renderer.GetNode().GetParent();
+  if (renderer.groupParent != parent) {
+    renderer.groupId = RenderRegistry::GroupIdOf(renderer);
+    renderer.groupParent = parent;
+  }
+  if (renderer.groupId == 0) return GroupVerdict::None;
+  RenderGroup* group = registry.Group(renderer.groupId);
+  if (group == nullptr || !group->IsActiveAndEnabled()) return GroupVerdict::None;
+  if (group->testedBy != this || group->testedInBuild != buildCount) {
+    group->testedBy = this;
+    group->testedInBuild = buildCount;
+    const glm::mat4& model = group->GetNode().GetLocalToWorldMatrix();
+    const glm::vec3 centre(model * glm::vec4(group->centre, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = group->radius * scale;
+    GroupVerdict verdict = GroupVerdict::Inside;
+    for (const glm::vec4& plane : frustum) {
+      const float distance = glm::dot(glm::vec3(plane), centre) + plane.w;
+      if (distance < -radius) {
+        verdict = GroupVerdict::Outside;
+        break;
+      }
+      if (distance < radius) verdict = GroupVerdict::Partly;
+    }
+    group->verdict = static_cast<std::uint8_t>(verdict);
+  }
+  return static_cast<GroupVerdict>(group->verdict);
 }
 
 bool DrawListBuilder::UnderDyingNode(const Node& node) {
@@ -180,28 +215,36 @@ bool DrawListBuilder::Visible(glm::vec3 centre, float radius) const {
   return true;
 }
 
-void DrawListBuilder::AddMesh(MeshRenderer& renderer, DrawList& out) {
+void DrawListBuilder::AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawList& out) {
   const Material* material = renderer.GetSharedMaterial();
   if (material == nullptr) material = &defaultMaterial;
-  const Mesh& mesh = renderer.GetMesh();
-  const glm::mat4& model = renderer.GetNode().GetLocalToWorldMatrix();
-  const Bounds bounds = mesh.bounds.Transformed(model);
-
-  if (renderer.castShadows && material->surface == SurfaceType::Opaque) AddShadow(bounds, out);
-  if (!Visible(bounds.center, glm::length(bounds.extents))) {
+  const bool castsShadow = renderer.castShadows && material->surface == SurfaceType::Opaque;
+  // A blob shadow may fall outside its group's sphere: such parts are tested alone.
+  if (castsShadow) group = GroupVerdict::None;
+  if (group == GroupVerdict::Outside) {
     ++out.stats.culled;
     return;
   }
+  const Mesh& mesh = renderer.GetMesh();
+  const glm::mat4& model = renderer.GetNode().GetLocalToWorldMatrix();
+  const bool sorted = material->surface == SurfaceType::Transparent;
+  if (group != GroupVerdict::Inside || sorted) {
+    const Bounds bounds = mesh.bounds.Transformed(model);
+    if (castsShadow) AddShadow(bounds, out);
+    if (!Visible(bounds.center, glm::length(bounds.extents))) {
+      ++out.stats.culled;
+      return;
+    }
+    if (sorted) {
+      ++out.stats.meshRenderers;
+      transparentItems.push_back({StateOf(mesh, *material), material, renderer.sortingOrder,
+                                  ViewDepth(bounds.center), InstanceOf(renderer, *material, model)});
+      return;
+    }
+  }
   ++out.stats.meshRenderers;
 
-  const MeshInstance instance = InstanceOf(renderer, *material, model);
-
-  if (material->surface == SurfaceType::Transparent) {
-    transparentItems.push_back({StateOf(mesh, *material), material, renderer.sortingOrder, ViewDepth(bounds.center),
-                                instance});
-    return;
-  }
-  SlotFor(mesh, *material).instances.push_back(instance);
+  SlotFor(mesh, *material).instances.push_back(InstanceOf(renderer, *material, model));
 }
 
 MeshInstance DrawListBuilder::InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model) {

@@ -21,6 +21,7 @@ class Light;
 class MeshRenderer;
 class Node;
 class ParticleSystem;
+class RenderRegistry;
 class Renderer;
 class SpriteRenderer;
 class TextMesh;
@@ -101,11 +102,14 @@ class DrawListBuilder {
     std::uint32_t vertexCount = 0;
   };
 
+  // How a renderer's group stands toward the view this build.
+  enum class GroupVerdict : std::uint8_t { Outside = 0, Partly = 1, Inside = 2, None = 3 };
+  GroupVerdict GroupVerdictOf(Renderer& renderer, const RenderRegistry& registry);
   static bool UnderDyingNode(const Node& node);
   static DrawState StateOf(const Mesh& mesh, const Material& material);
   OpaqueSlot& SlotFor(const Mesh& mesh, const Material& material);
   static MeshBatch BatchOf(const DrawState& state, const Material* material, std::uint32_t firstInstance);
-  void AddMesh(MeshRenderer& renderer, DrawList& out);
+  void AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawList& out);
   void AddInstances(InstanceBatch& batch, DrawList& out);
   void AddShadow(const Bounds& bounds, DrawList& out);
   void AddSprite(SpriteRenderer& sprite, DrawList& out);
@@ -122,6 +126,8 @@ class DrawListBuilder {
   Texture white;
   Texture dot;
   Material defaultMaterial{"Default"};
+
+  std::uint64_t buildCount = 0;  // stamps the groups' verdicts
 
   // Per-frame state, kept between frames for its capacity.
   std::array<glm::vec4, 6> frustum{};

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderGroup.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ void Erase(std::vector<T*>& list, T& item) {
 RenderRegistry& RenderRegistry::Of(World& world) { return world.GetModule<RenderRegistry>(); }
 
 void RenderRegistry::Add(Renderer& renderer) {
+  renderer.groupId = GroupIdOf(renderer);
+  renderer.groupParent = renderer.GetNode().GetParent();
   if (renderer.registrySlot != Renderer::kNoSlot) return;
   renderer.registrySlot = renderers.size();
   renderers.push_back(&renderer);
@@ -69,6 +72,20 @@ void RenderRegistry::CompactIfSparse() {
   }
   renderers.resize(kept);
   holes = 0;
+}
+
+std::uint32_t RenderRegistry::AddGroup(RenderGroup& group) {
+  groups.push_back(&group);
+  return static_cast<std::uint32_t>(groups.size());
+}
+
+void RenderRegistry::RemoveGroup(std::uint32_t id) {
+  if (id != 0 && id <= groups.size()) groups[id - 1] = nullptr;
+}
+
+std::uint32_t RenderRegistry::GroupIdOf(const Renderer& renderer) {
+  const RenderGroup* group = renderer.GetNode().GetComponentInParent<RenderGroup>();
+  return group != nullptr ? group->Id() : 0;
 }
 
 void RenderRegistry::Add(Camera& camera) {

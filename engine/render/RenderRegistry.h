@@ -3,12 +3,14 @@
 #include "engine/core/WorldModule.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
 
 class Camera;
 class Light;
+class RenderGroup;
 class Renderer;
 class World;
 
@@ -33,6 +35,16 @@ class RenderRegistry : public WorldModule {
   // Squeezes the holes out, keeping the order, once they are many.
   void CompactIfSparse();
 
+  // Groups are known by a number that is never reused, so a part holding the
+  // number of a group since destroyed finds nothing rather than a stale one.
+  std::uint32_t AddGroup(RenderGroup& group);
+  void RemoveGroup(std::uint32_t id);
+  RenderGroup* Group(std::uint32_t id) const {
+    return id != 0 && id <= groups.size() ? groups[id - 1] : nullptr;
+  }
+  // The number of the group a renderer belongs to (0 for none).
+  static std::uint32_t GroupIdOf(const Renderer& renderer);
+
   // The main camera (the first live one tagged "MainCamera", else the first
   // live one, in scene order) and the sun (the first live light in scene
   // order). Only when there is more than one is the scene searched for order.
@@ -42,6 +54,7 @@ class RenderRegistry : public WorldModule {
  private:
   std::vector<Renderer*> renderers;
   size_t holes = 0;
+  std::vector<RenderGroup*> groups;
   std::vector<Camera*> cameras;
   std::vector<Light*> lights;
 };

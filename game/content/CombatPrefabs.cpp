@@ -30,6 +30,7 @@ using engine::Vector3;
 using engine::Vector4;
 using prefab::AddNode;
 using prefab::AddPart;
+using prefab::AddUnitRenderGroup;
 using prefab::Paint;
 using prefab::Translucent;
 
@@ -169,6 +170,7 @@ void BuildEnemySoldier(Node& root) {
   engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
   engine::Material& dark = Paint(world, "EnemyDark", {0.18f, 0.05f, 0.05f, 1.0f});
 
+  AddUnitRenderGroup(root);
   Node& model = world.CreateNode("Model", &root);
   std::vector<engine::Renderer*> tinted;
   auto& torso = AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});

@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderGroup.h"
 #include "game/content/GameMaterials.h"
 
 namespace game::prefab {
@@ -22,6 +23,11 @@ engine::MeshRenderer& AddPart(engine::Node& parent, std::string name, engine::Pr
   auto& renderer = node.AddComponent<engine::MeshRenderer>(type, &material);
   renderer.castShadows = castShadows;
   return renderer;
+}
+
+void AddUnitRenderGroup(engine::Node& root) {
+  // A figure 1.6 tall with its gun held out about a metre ahead of its chest.
+  root.AddComponent<engine::RenderGroup>(glm::vec3(0.0f, 0.9f, 0.2f), 1.6f);
 }
 
 engine::Material& Paint(engine::World& world, std::string_view name, glm::vec4 color) {

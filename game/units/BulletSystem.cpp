@@ -80,11 +80,8 @@ int BulletSystem::BatchFor(const engine::Mesh& mesh, engine::Material* material)
 }
 
 void BulletSystem::Load(size_t slot, BulletController& bullet) {
-  engine::Node& node = bullet.GetNode();
-  // Launched again while drawn from the arrays: it goes on from where it
-  // flew to, unless it was placed somewhere since.
-  if (looks[slot] != nullptr && node.GetPosition() == placedAt[slot]) node.SetPosition(positions[slot]);
   Release(slot);
+  engine::Node& node = bullet.GetNode();
   nodes[slot] = &node;
   positions[slot] = node.GetPosition();
   velocities[slot] = bullet.flyDirection * bullet.moveSpeed;
@@ -103,7 +100,6 @@ void BulletSystem::Load(size_t slot, BulletController& bullet) {
   lookCopies[slot] = engine::DrawListBuilder::InstanceOf(*look, material, model);
   batchOf[slot] = BatchFor(look->GetMesh(), &material);
   looks[slot] = look;
-  placedAt[slot] = positions[slot];
   look->SetEnabled(false);
 }
 
@@ -112,7 +108,6 @@ void BulletSystem::Release(size_t slot) {
   if (look == nullptr) return;
   looks[slot] = nullptr;
   batchOf[slot] = kNodeDrawn;
-  if (nodes[slot] != nullptr && nodes[slot]->GetPosition() == placedAt[slot]) nodes[slot]->SetPosition(positions[slot]);
   look->SetEnabled(true);
 }
 
@@ -135,7 +130,6 @@ void BulletSystem::Add(BulletController& bullet) {
   batchOf.push_back(kNodeDrawn);
   looks.push_back(nullptr);
   lookCopies.emplace_back();
-  placedAt.emplace_back();
   Load(bullet.flightSlot, bullet);
 }
 
@@ -170,7 +164,6 @@ void BulletSystem::Compact() {
     batchOf[kept] = batchOf[i];
     looks[kept] = looks[i];
     lookCopies[kept] = lookCopies[i];
-    placedAt[kept] = placedAt[i];
     ++kept;
   }
   owners.resize(kept);
@@ -184,7 +177,6 @@ void BulletSystem::Compact() {
   batchOf.resize(kept);
   looks.resize(kept);
   lookCopies.resize(kept);
-  placedAt.resize(kept);
   holes = 0;
 }
 
@@ -287,11 +279,6 @@ bool BulletSystem::Sweep(size_t slot, engine::Physics& physics, uint32_t mask, e
   const engine::Vector3 way = to - from;
   const int count = physics.SphereCastNonAlloc(from, radii[slot], way, glm::length(way), std::span(hits), mask);
   if (count == 0) return false;
-  // What a hit does may look at the bullet: its node is where the bullet is.
-  if (batchOf[slot] != kNodeDrawn) {
-    nodes[slot]->SetPosition(to);
-    placedAt[slot] = to;
-  }
   engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), hitsSection);
   BulletController* bullet = owners[slot];
   for (int i = 0; i < count; ++i) {
@@ -337,7 +324,10 @@ void BulletSystem::Update() {
     const engine::Vector3 from = positions[i];
     const engine::Vector3 to = from + velocities[i] * deltaTime;
     positions[i] = to;
-    if (batchOf[i] == kNodeDrawn) nodes[i]->SetPosition(to);
+    // The node follows, for whoever reads it; a batched bullet's node has
+    // nothing drawn under it, so no one cleans its matrices and the write
+    // stops at the first dirty flag.
+    nodes[i]->SetPosition(to);
     const int layer = layers[i];
     const uint32_t mask =
         layer >= 0 && layer < engine::Layers::kCount ? layerMasks[static_cast<size_t>(layer)] : 0u;
@@ -385,7 +375,6 @@ void BulletSystem::OnDestroy() {
   batchOf.clear();
   looks.clear();
   lookCopies.clear();
-  placedAt.clear();
   holes = 0;
   SceneSingleton::OnDestroy();
 }

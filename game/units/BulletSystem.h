@@ -30,7 +30,8 @@ class BulletController;
 // on first use.
 //
 // While a bullet flies, its flight (position, heading, speed, time left,
-// size) lives here in arrays side by side; the bullet's component is only
+// size) lives here in arrays side by side, so the pass reads little more than
+// those and writes each node's position once; the bullet's component is only
 // touched when it hits, runs out or spins. Its fields are read when it joins
 // (a launch, or a relaunch of one in flight) and its time left is handed back
 // when it leaves.
@@ -41,8 +42,8 @@ class BulletController;
 // the others sweep exactly as before. A bullet drawn by a single mesh and
 // nothing else (no trail, no per-step call) is drawn from these arrays too:
 // its renderer is switched off while it flies and its copy goes into one of
-// the system's InstanceBatch renderers each frame, so flying it writes no
-// node. Its node is moved to where it is when it hits or leaves the pass.
+// the system's InstanceBatch renderers each frame, so the draw list reads one
+// array per look instead of a renderer and a node per bullet.
 class BulletSystem : public engine::SceneSingleton<BulletSystem> {
  public:
   static BulletSystem& Of(engine::World& world);
@@ -69,7 +70,7 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   static constexpr int kNodeDrawn = -1;
 
   void Load(size_t slot, BulletController& bullet);
-  // Hands a batched bullet's look back to its node, at its flight position.
+  // Hands a batched bullet's look back to its node.
   void Release(size_t slot);
   void Compact();
   // The batch drawing this mesh and material, made on first use.
@@ -100,7 +101,6 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   std::vector<int> batchOf;        // the batch drawing it, or kNodeDrawn
   std::vector<engine::Renderer*> looks;         // its renderer, switched off while batched
   std::vector<engine::MeshInstance> lookCopies;  // its copy, placed at the origin
-  std::vector<engine::Vector3> placedAt;         // where its node was left while batched
   size_t holes = 0;
   std::vector<engine::SweepHit> hits;  // one sweep's results, reused
   std::vector<engine::Renderer*> rendererScratch;

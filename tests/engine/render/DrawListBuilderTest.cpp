@@ -4,11 +4,14 @@
 
 #include "engine/render/InstanceBatch.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderGroup.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -179,6 +182,48 @@ TEST_F(DrawListBuilderTest, RenderersDrawFromWhenTheyGoLiveUntilTheyStopOrAreDes
   EXPECT_EQ(drawnCount(), 0);
   world->Step();
   EXPECT_EQ(drawnCount(), 0);
+}
+
+TEST_F(DrawListBuilderTest, AGroupIsCulledAsOneAndItsPartsOnlyWhenItIsPartlyInView) {
+  engine::Material& material = NewMaterial("M");
+  // A character: a root with a group and two parts, one of them off to the side.
+  auto character = [&](glm::vec3 at) -> engine::Node& {
+    engine::Node& root = world->CreateNode("Character");
+    root.SetPosition(at);
+    root.AddComponent<engine::RenderGroup>(glm::vec3(0.0f, 1.0f, 0.0f), 1.5f);
+    engine::Node& body = world->CreateNode("Body", &root);
+    body.SetLocalPosition({0.0f, 1.0f, 0.0f});
+    body.AddComponent<engine::MeshRenderer>(PrimitiveType::Capsule, &material).castShadows = false;
+    engine::Node& arm = world->CreateNode("Arm", &root);
+    arm.SetLocalPosition({0.8f, 1.0f, 0.0f});
+    arm.AddComponent<engine::MeshRenderer>(PrimitiveType::Box, &material).castShadows = false;
+    return root;
+  };
+  engine::Node& inView = character({0.0f, -1.0f, 20.0f});
+  engine::Node& behind = character({0.0f, -1.0f, -20.0f});
+  Build();
+  EXPECT_EQ(drawList.stats.meshRenderers, 2);
+  EXPECT_EQ(drawList.stats.culled, 2) << "the one behind the camera, both parts with one test";
+
+  // Half out of the left edge: the parts are tested one by one again.
+  const float edge = 20.0f * std::tan(glm::radians(camera->fieldOfView * 0.5f)) * 540.0f / 960.0f;
+  inView.SetPosition({-edge - 1.5f, -1.0f, 20.0f});
+  Build();
+  EXPECT_EQ(drawList.stats.meshRenderers, 1) << "only the arm reaches into view";
+
+  // A part taken out of its character is culled on its own from then on.
+  engine::Node& arm = *behind.Find("Arm");
+  arm.SetParent(nullptr, true);
+  arm.SetPosition({0.0f, 0.0f, 10.0f});
+  Build();
+  EXPECT_NE(InstanceAt({0.0f, 0.0f, 10.0f}), nullptr);
+
+  // A group gone leaves its parts to be culled one by one.
+  world->Destroy(*behind.GetComponent<engine::RenderGroup>());
+  world->Step();
+  behind.SetPosition({0.0f, -1.0f, 20.0f});
+  Build();
+  EXPECT_NE(InstanceAt({0.0f, 0.0f, 20.0f}), nullptr);
 }
 
 TEST_F(DrawListBuilderTest, WithoutACameraOnlyTheUiDraws) {
