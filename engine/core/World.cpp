@@ -67,7 +67,7 @@ void World::Tick(float unscaledDeltaTime, bool draw) {
   //   4. routines resume (next frame, game seconds, real seconds, until)
   //   5. tweens and delayed calls advance
   //   6. LateUpdate of every live component
-  //   7. the sound device advances in real time; drawing (skipped headless)
+  //   7. the sound device advances in real time; drawing (skipped headless and when `draw` is off)
   //   8. end-of-frame routines resume; deferred destroys happen
   const float dt = std::max(0.0f, unscaledDeltaTime);
   time.frameCount += 1;
