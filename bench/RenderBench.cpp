@@ -202,3 +202,22 @@ BENCHMARK(BM_FrameSubmissionGameScene)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The same scene standing still between builds: the walk, culling and
+// batching alone, with every world matrix already clean.
+void BM_FrameSubmissionGameSceneStill(benchmark::State& state) {
+  benchfight::GameFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  engine::DrawListBuilder builder;
+  engine::DrawList drawList;
+  builder.SetDefaultFont(scene.font.get());
+  for (auto _ : state) {
+    builder.Build(scene.world, {1080, 1920}, drawList);
+    benchmark::DoNotOptimize(drawList.instances.data());
+  }
+  Report(state, drawList);
+}
+BENCHMARK(BM_FrameSubmissionGameSceneStill)->Args({2000, 300})->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -113,6 +113,7 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   slotsUsed = 0;
   pairSlots.clear();
   stateSlots.clear();
+  lastMaterial = nullptr;
   lastKey = {};
   lastSlot = SIZE_MAX;
   transparentItems.clear();
@@ -178,10 +179,12 @@ DrawListBuilder::GroupVerdict DrawListBuilder::GroupVerdictOf(Renderer& renderer
   }
   if (renderer.groupId == 0) return GroupVerdict::None;
   RenderGroup* group = registry.Group(renderer.groupId);
-  if (group == nullptr || !group->IsActiveAndEnabled()) return GroupVerdict::None;
+  if (group == nullptr) return GroupVerdict::None;
   if (group->testedBy != this || group->testedInBuild != buildCount) {
     group->testedBy = this;
     group->testedInBuild = buildCount;
+    group->verdict = static_cast<std::uint8_t>(GroupVerdict::None);
+    if (!group->IsActiveAndEnabled()) return GroupVerdict::None;
     const glm::mat4& model = group->GetNode().GetLocalToWorldMatrix();
     const glm::vec3 centre(model * glm::vec4(group->centre, 1.0f));
     const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
@@ -244,19 +247,39 @@ void DrawListBuilder::AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawLi
   }
   ++out.stats.meshRenderers;
 
-  SlotFor(mesh, *material).instances.push_back(InstanceOf(renderer, *material, model));
+  // A crowd comes in runs of one material: its own values are looked up once
+  // per run, and a renderer without a block of its own needs no other lookup.
+  if (material != lastMaterial) {
+    lastMaterial = material;
+    lastMaterialInstance = MaterialInstanceOf(*material);
+  }
+  MeshInstance& instance = SlotFor(mesh, *material).instances.emplace_back(lastMaterialInstance);
+  instance.model = model;
+  ApplyBlock(renderer.PropertyBlock(), *material, instance);
+}
+
+MeshInstance DrawListBuilder::MaterialInstanceOf(const Material& material) {
+  MeshInstance instance;
+  instance.color = material.Color();
+  instance.params.x = material.GetFloat(ShaderProperty::Metallic);
+  const glm::vec2 offset = material.GetTextureOffset(material.textureProperty);
+  instance.params.z = offset.x;
+  instance.params.w = offset.y;
+  return instance;
+}
+
+void DrawListBuilder::ApplyBlock(const MaterialPropertyBlock& block, const Material& material, MeshInstance& instance) {
+  if (block.IsEmpty()) return;
+  glm::vec2 offset(instance.params.z, instance.params.w);
+  block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset);
+  instance.params.z = offset.x;
+  instance.params.w = offset.y;
 }
 
 MeshInstance DrawListBuilder::InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model) {
-  MeshInstance instance;
+  MeshInstance instance = MaterialInstanceOf(material);
   instance.model = model;
-  const MaterialPropertyBlock& block = renderer.PropertyBlock();
-  instance.color = block.FindColor(material.tintProperty).value_or(material.Color());
-  instance.params.x = block.FindFloat(ShaderProperty::Metallic).value_or(material.GetFloat(ShaderProperty::Metallic));
-  const glm::vec2 offset =
-      block.FindTextureOffset(material.textureProperty).value_or(material.GetTextureOffset(material.textureProperty));
-  instance.params.z = offset.x;
-  instance.params.w = offset.y;
+  ApplyBlock(renderer.PropertyBlock(), material, instance);
   return instance;
 }
 

@@ -107,6 +107,10 @@ class DrawListBuilder {
   GroupVerdict GroupVerdictOf(Renderer& renderer, const RenderRegistry& registry);
   static bool UnderDyingNode(const Node& node);
   static DrawState StateOf(const Mesh& mesh, const Material& material);
+  // A copy's colour, highlight and texture offset from the material alone,
+  // then with the renderer's block over them.
+  static MeshInstance MaterialInstanceOf(const Material& material);
+  static void ApplyBlock(const MaterialPropertyBlock& block, const Material& material, MeshInstance& instance);
   OpaqueSlot& SlotFor(const Mesh& mesh, const Material& material);
   static MeshBatch BatchOf(const DrawState& state, const Material* material, std::uint32_t firstInstance);
   void AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawList& out);
@@ -142,6 +146,8 @@ class DrawListBuilder {
   std::unordered_map<DrawState, size_t, DrawStateHash> stateSlots;
   BatchKey lastKey;
   size_t lastSlot = SIZE_MAX;
+  const Material* lastMaterial = nullptr;  // and its values, for runs of one material
+  MeshInstance lastMaterialInstance;
   std::vector<TransparentItem> transparentItems;
   std::vector<QuadItem> quadItems;
   std::vector<QuadVertex> quadScratch;
