@@ -62,6 +62,13 @@ void BulletSystem::Awake() {
   hits.resize(BulletController::kMaxSweepHits);
 }
 
+engine::Vector3 BulletSystem::PositionOf(const BulletController& bullet) const {
+  if (bullet.flight == this && bullet.flightSlot < owners.size() && owners[bullet.flightSlot] == &bullet) {
+    return positions[bullet.flightSlot];
+  }
+  return bullet.GetNode().GetPosition();
+}
+
 size_t BulletSystem::BatchedCount() const {
   size_t count = 0;
   for (size_t i = 0; i < owners.size(); ++i) {
@@ -80,8 +87,11 @@ int BulletSystem::BatchFor(const engine::Mesh& mesh, engine::Material* material)
 }
 
 void BulletSystem::Load(size_t slot, BulletController& bullet) {
-  Release(slot);
   engine::Node& node = bullet.GetNode();
+  // Launched again while drawn from the arrays: it goes on from where it flew
+  // to, unless its node was placed somewhere since.
+  if (looks[slot] != nullptr && node.GetPosition() != placedAt[slot]) positions[slot] = node.GetPosition();
+  Release(slot);
   nodes[slot] = &node;
   positions[slot] = node.GetPosition();
   velocities[slot] = bullet.flyDirection * bullet.moveSpeed;
@@ -100,6 +110,7 @@ void BulletSystem::Load(size_t slot, BulletController& bullet) {
   lookCopies[slot] = engine::DrawListBuilder::InstanceOf(*look, material, model);
   batchOf[slot] = BatchFor(look->GetMesh(), &material);
   looks[slot] = look;
+  placedAt[slot] = positions[slot];
   look->SetEnabled(false);
 }
 
@@ -108,6 +119,8 @@ void BulletSystem::Release(size_t slot) {
   if (look == nullptr) return;
   looks[slot] = nullptr;
   batchOf[slot] = kNodeDrawn;
+  // Its node was left where it was launched: it catches up now.
+  if (nodes[slot] != nullptr) nodes[slot]->SetPosition(positions[slot]);
   look->SetEnabled(true);
 }
 
@@ -130,6 +143,7 @@ void BulletSystem::Add(BulletController& bullet) {
   batchOf.push_back(kNodeDrawn);
   looks.push_back(nullptr);
   lookCopies.emplace_back();
+  placedAt.emplace_back();
   Load(bullet.flightSlot, bullet);
 }
 
@@ -164,6 +178,7 @@ void BulletSystem::Compact() {
     batchOf[kept] = batchOf[i];
     looks[kept] = looks[i];
     lookCopies[kept] = lookCopies[i];
+    placedAt[kept] = placedAt[i];
     ++kept;
   }
   owners.resize(kept);
@@ -177,6 +192,7 @@ void BulletSystem::Compact() {
   batchOf.resize(kept);
   looks.resize(kept);
   lookCopies.resize(kept);
+  placedAt.resize(kept);
   holes = 0;
 }
 
@@ -279,6 +295,11 @@ bool BulletSystem::Sweep(size_t slot, engine::Physics& physics, uint32_t mask, e
   const engine::Vector3 way = to - from;
   const int count = physics.SphereCastNonAlloc(from, radii[slot], way, glm::length(way), std::span(hits), mask);
   if (count == 0) return false;
+  // What a hit sets off may look at the bullet: its node is where it is.
+  if (batchOf[slot] != kNodeDrawn) {
+    nodes[slot]->SetPosition(to);
+    placedAt[slot] = to;
+  }
   engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), hitsSection);
   BulletController* bullet = owners[slot];
   for (int i = 0; i < count; ++i) {
@@ -324,10 +345,9 @@ void BulletSystem::Update() {
     const engine::Vector3 from = positions[i];
     const engine::Vector3 to = from + velocities[i] * deltaTime;
     positions[i] = to;
-    // The node follows, for whoever reads it; a batched bullet's node has
-    // nothing drawn under it, so no one cleans its matrices and the write
-    // stops at the first dirty flag.
-    nodes[i]->SetPosition(to);
+    // A bullet drawn from the arrays leaves its node behind until it leaves
+    // the pass (Position() tells where it is); the others move theirs.
+    if (batchOf[i] == kNodeDrawn) nodes[i]->SetPosition(to);
     const int layer = layers[i];
     const uint32_t mask =
         layer >= 0 && layer < engine::Layers::kCount ? layerMasks[static_cast<size_t>(layer)] : 0u;
@@ -375,6 +395,7 @@ void BulletSystem::OnDestroy() {
   batchOf.clear();
   looks.clear();
   lookCopies.clear();
+  placedAt.clear();
   holes = 0;
   SceneSingleton::OnDestroy();
 }

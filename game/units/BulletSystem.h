@@ -30,8 +30,7 @@ class BulletController;
 // on first use.
 //
 // While a bullet flies, its flight (position, heading, speed, time left,
-// size) lives here in arrays side by side, so the pass reads little more than
-// those and writes each node's position once; the bullet's component is only
+// size) lives here in arrays side by side; the bullet's component is only
 // touched when it hits, runs out or spins. Its fields are read when it joins
 // (a launch, or a relaunch of one in flight) and its time left is handed back
 // when it leaves.
@@ -42,8 +41,11 @@ class BulletController;
 // the others sweep exactly as before. A bullet drawn by a single mesh and
 // nothing else (no trail, no per-step call) is drawn from these arrays too:
 // its renderer is switched off while it flies and its copy goes into one of
-// the system's InstanceBatch renderers each frame, so the draw list reads one
-// array per look instead of a renderer and a node per bullet.
+// the system's InstanceBatch renderers each frame, so flying it writes no
+// node and the draw list reads one array per look instead of a renderer and
+// a node per bullet. Its node catches up when it hits or leaves the pass;
+// BulletController::Position tells where it is meanwhile. Bullets drawn
+// otherwise move their nodes every step.
 class BulletSystem : public engine::SceneSingleton<BulletSystem> {
  public:
   static BulletSystem& Of(engine::World& world);
@@ -53,6 +55,9 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   // Adding one already in flight takes its fields and position again.
   void Add(BulletController& bullet);
   void Remove(BulletController& bullet);
+  // Where a bullet is: its flight position while this pass flies it, else
+  // its node's.
+  engine::Vector3 PositionOf(const BulletController& bullet) const;
   // Bullets in flight.
   size_t LiveCount() const { return owners.size() - holes; }
   // Of those, the ones drawn from the arrays rather than by their nodes.
@@ -101,6 +106,7 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   std::vector<int> batchOf;        // the batch drawing it, or kNodeDrawn
   std::vector<engine::Renderer*> looks;         // its renderer, switched off while batched
   std::vector<engine::MeshInstance> lookCopies;  // its copy, placed at the origin
+  std::vector<engine::Vector3> placedAt;         // where its node was left while batched
   size_t holes = 0;
   std::vector<engine::SweepHit> hits;  // one sweep's results, reused
   std::vector<engine::Renderer*> rendererScratch;
