@@ -28,12 +28,13 @@ class TextMesh;
 class World;
 
 // Reads a World's live renderers (its RenderRegistry, never the node tree)
-// through its main camera and fills a DrawList: identical mesh + material
-// pairs become one instanced batch (so draw calls do not grow with the crowd),
-// shade and additive materials draw unsorted in one batch each, things outside
-// the view are culled, translucent things are sorted back to front, and the UI
-// toolkit's triangles are merged into as few batches as their textures and
-// clips allow.
+// through its main camera and fills a DrawList: everything drawn the same way
+// (mesh, texture, tiling, lighting, surface) becomes one instanced batch
+// whatever its colour (so draw calls grow neither with the crowd nor with the
+// level's palette), shade and additive surfaces draw unsorted, things outside
+// the view are culled (a RenderGroup as one), translucent things are sorted
+// back to front, and the UI toolkit's triangles are merged into as few
+// batches as their textures and clips allow.
 class DrawListBuilder {
  public:
   DrawListBuilder();
