@@ -239,9 +239,11 @@ void BuildBarrel(Node& root) {
                                                           &Translucent(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
   disc.castShadows = false;
 
+  // The crowd shoves through a grid of barrels, which slide aside on the road.
   auto& body = root.AddComponent<engine::Rigidbody>();
+  body.SetMass(4.0f);
   body.SetUseGravity(false);
-  body.SetConstraints(engine::RigidbodyConstraints::FreezeAll);  // pushed by nobody
+  body.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
   auto& collider = root.AddComponent<engine::CapsuleCollider>(0.48f, 1.2f, Vector3(0.0f, 0.6f, 0.0f));
   collider.SetTrigger(true);
 
@@ -285,15 +287,15 @@ SkillParts BuildSkillFrame(Node& root, float hitRadius, float damage, float hitS
 // A shock ring where the boss's fist lands.
 void BuildSkillSlam(Node& root) {
   engine::World& world = root.GetWorld();
-  const SkillParts parts = BuildSkillFrame(root, 1.4f, 100.0f, 0.25f, 0.9f);
+  const SkillParts parts = BuildSkillFrame(root, 1.1f, 100.0f, 0.25f, 0.9f);
   engine::Material& wave = Translucent(world, "SlamWave", {1.0f, 0.55f, 0.15f, 0.55f}, false);
   engine::Material& core = Translucent(world, "SlamCore", {1.0f, 0.85f, 0.4f, 0.8f}, false);
-  AddPart(*parts.object, "Wave", PrimitiveType::Cylinder, wave, {0.0f, 0.05f, 0.0f}, {3.0f, 0.02f, 3.0f});
-  AddPart(*parts.object, "Core", PrimitiveType::Cylinder, core, {0.0f, 0.08f, 0.0f}, {1.4f, 0.03f, 1.4f});
+  AddPart(*parts.object, "Wave", PrimitiveType::Cylinder, wave, {0.0f, 0.05f, 0.0f}, {2.6f, 0.02f, 2.6f});
+  AddPart(*parts.object, "Core", PrimitiveType::Cylinder, core, {0.0f, 0.08f, 0.0f}, {1.2f, 0.03f, 1.2f});
   for (int i = 0; i < 6; ++i) {
     Node& shard = AddNode(*parts.object, "Shard", {0.0f, 0.0f, 0.0f}, {0.0f, 60.0f * static_cast<float>(i), 0.0f});
     AddPart(shard, "Rock", PrimitiveType::Box, Paint(world, "SlamRock", {0.45f, 0.38f, 0.32f, 1.0f}),
-            {0.0f, 0.25f, 1.2f}, {0.3f, 0.5f, 0.3f}, {20.0f, 0.0f, 0.0f});
+            {0.0f, 0.25f, 1.05f}, {0.3f, 0.5f, 0.3f}, {20.0f, 0.0f, 0.0f});
   }
 }
 

@@ -28,6 +28,7 @@ class QB_BarrelTrap : public QB_EnemyController {
   void OnUpdate(float deltaTime) override;
   void CheckDead() override;
   void OnBulletHit(engine::Vector3 at) override;
+  bool TradesWithSoldiers() const override { return false; }
 
  private:
   void ScatterCoins();

@@ -202,6 +202,12 @@ TEST_F(EnemyKindsTest, ABarrelStaysATriggerUntilTheCrowdComesWithinFiveUnits) {
   Play(2);
   EXPECT_FALSE(barrel.collider->IsTrigger());
   EXPECT_TRUE(log.Contains("hit player"));
+  // The crowd bumps into it and shoves it aside; nobody trades a life for it.
+  soldier.GetNode().SetPosition({0.2f, 0.0f, 19.6f});
+  Play(10);
+  EXPECT_GT(soldier.hp, 0.0f);
+  EXPECT_FLOAT_EQ(barrel.hp, 6.0f);
+  EXPECT_GT(glm::distance(barrel.GetNode().GetPosition(), soldier.GetNode().GetPosition()), 0.7f);
 }
 
 TEST_F(EnemyKindsTest, ANinjaDashesThroughTheCrowdIgnoringDamageAndDiesAtTheEnd) {
