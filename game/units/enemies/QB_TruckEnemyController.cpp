@@ -107,8 +107,12 @@ void QB_TruckEnemyController::OnDrift() {
   if (!isAlive) return;
   QB_Manager* manager = cacheManagerInstance != nullptr ? cacheManagerInstance : QB_Manager::Instance(GetWorld());
   engine::World& world = GetWorld();
+  const float road = GetNode().GetPosition().y;
   for (QB_EnemyTruckController* rider : listEnemies) {
-    if (manager != nullptr) manager->CreateEnemy(rider->GetNode().GetPosition(), true);
+    // Off the bed and onto the road, where enemy soldiers run.
+    const engine::Vector3 seat = rider->GetNode().GetPosition();
+    QB_CharacterController* soldier = manager != nullptr ? manager->CreateEnemy({seat.x, road, seat.z}, true) : nullptr;
+    if (auto* enemy = dynamic_cast<QB_EnemyController*>(soldier)) enemy->DoAnimation("Jump");
     world.Destroy(rider->GetNode());
   }
   listEnemies.clear();

@@ -6,6 +6,7 @@
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/skills/QB_SkillObjectSpawner.h"
 #include "support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,25 @@ TEST(GameSceneTest, TheFirstFrameStartsTheGameOnTheSavedLevel) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->levelObjectAnchors.size(), 30u);
   EXPECT_GT(scene.manager.CountCurrentChars(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameSceneTest, EveryEnemyConfigAndSkillEmissionHasItsPoolAndTheSkillSpawnerStands) {
+  engine::World world(Content());
+  game::BuildGameScene(world, Quiet());
+  const game::AuthoredTables& tables = game::GameTables::Of(world).tables;
+  for (const game::EnemyConfig& config : tables.enemyConfigs.EnemyConfigs) {
+    EXPECT_TRUE(world.GetPools().HasPool(config.poolName)) << config.ID << " " << config.poolName;
+  }
+  for (const auto& [id, skill] : tables.skills.m_skillMap) {
+    for (const game::SkillEmissionConfig& emission : skill.SkillEmissions()) {
+      EXPECT_TRUE(world.GetPools().HasPool(emission.SkillPoolName)) << id << " " << emission.SkillPoolName;
+    }
+  }
+  EXPECT_NE(game::QB_SkillObjectSpawner::Instance(world), nullptr);
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ TEST_F(EnemyKindsTest, ATruckThatHitsTheCrowdStopsAndLetsItsRidersOffWhenTheDrif
   EXPECT_EQ(truck.GetNode().GetPosition(), stopped);
   EXPECT_TRUE(truck.listEnemies.empty());
   for (size_t i = 0; i < seats.size(); ++i) {
-    EXPECT_LT(glm::distance(scene.manager.listEnemy[i]->GetNode().GetPosition(), seats[i]), 0.2f) << i;
+    const Vector3 at = scene.manager.listEnemy[i]->GetNode().GetPosition();
+    EXPECT_LT(glm::distance(Vector3(at.x, 0.0f, at.z), Vector3(seats[i].x, 0.0f, seats[i].z)), 0.2f) << i;
+    EXPECT_FLOAT_EQ(at.y, 0.0f) << "down on the road";
   }
 }
 
