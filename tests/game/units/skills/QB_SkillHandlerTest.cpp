@@ -160,6 +160,18 @@ TEST_F(SkillHandlerTest, EveryAimModeTargetsTheCrowdAsItSays) {
   }
 }
 
+TEST_F(SkillHandlerTest, APausedGameHoldsTheCycle) {
+  QB_SkillConfig config;
+  config.m_skillLifeTime = 2.0f;
+  config.m_skillEmissions = {Emission(0.5f, "A")};
+  QB_SkillHandler& handler = Handler(&config);
+  scene.manager.PauseGame();
+  ASSERT_TRUE(scene.manager.IsPauseGame());
+  Steps(90);
+  EXPECT_TRUE(animations.empty());
+  EXPECT_FLOAT_EQ(handler.LifeTime(), 2.0f);
+}
+
 TEST_F(SkillHandlerTest, WithoutAConfigTheHandlerLogsAndStaysIdle) {
   Handler(nullptr);
   Steps(120);
