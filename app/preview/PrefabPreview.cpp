@@ -15,6 +15,9 @@
 #include "game/level/MapsCollection.h"
 #include "game/level/QB_LevelManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -62,7 +65,9 @@ bool BuildPrefabPreview(engine::World& world, const std::vector<std::string>& pr
   engine::Camera& camera = eye.AddComponent<engine::Camera>();
   camera.fieldOfView = 50.0f;
   camera.backgroundColor = {0.55f, 0.78f, 0.96f, 1.0f};
-  const float distance = 6.0f + 0.6f * width;
+  // Far enough back that the whole row fits the portrait frame across.
+  const float halfAcross = std::tan(std::atan(std::tan(glm::radians(0.5f * camera.fieldOfView)) * 9.0f / 16.0f));
+  const float distance = std::max(6.0f + 0.6f * width, (0.5f * width + 2.5f) / halfAcross);
   eye.SetPosition({0.0f, 0.55f * distance, -distance});
   eye.LookAt({0.0f, 0.8f, 0.0f});
 

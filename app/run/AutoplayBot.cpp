@@ -19,6 +19,8 @@
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_GunItem.h"
+#include "game/units/enemies/QB_BarrelTrap.h"
+#include "game/units/enemies/QB_EnemyBossSoloController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,15 +217,17 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) cons
   if (map == nullptr) return currentX;
   const int crowd = manager.CountCurrentChars();
   const int ownColor = manager.CurrentTeamColor().ID;
+  // A bonus level runs backwards (the runner faces its start): ahead is its -z.
+  const float forward = manager.GroupMovingController()->isLevelBonus ? -1.0f : 1.0f;
 
   // The next live gate ahead decides; its better half wins, the nearer one on a tie.
   const game::QB_GateController* bestGate = nullptr;
   float bestAhead = kLookAhead;
   for (const game::QB_GateController* gate : map->allGates) {
     if (gate == nullptr || !gate->isActive || !gate->GetNode().IsActiveInHierarchy()) continue;
-    const glm::vec3 local = runner.InverseTransformPoint(gate->GetNode().GetPosition());
-    if (local.z < -0.5f || local.z > bestAhead) continue;
-    bestAhead = local.z;
+    const float ahead = forward * runner.InverseTransformPoint(gate->GetNode().GetPosition()).z;
+    if (ahead < -0.5f || ahead > bestAhead) continue;
+    bestAhead = ahead;
     bestGate = gate;
   }
   if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
@@ -236,15 +240,31 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) cons
     return std::abs(leftX - currentX) <= std::abs(rightX - currentX) ? leftX : rightX;
   }
 
-  // No gate near: pick up the nearest gun ahead, else run down the middle.
+  // No gate near: pick up the nearest gun ahead, else break the nearest
+  // barrel ahead (each pays coins), else line up behind the boss so every
+  // soldier's shots reach it, else run down the middle.
   float nearest = kLookAhead;
   float target = 0.0f;
+  bool found = false;
   for (const game::QB_GunItem* gun : map->allGuns) {
     if (gun == nullptr || !gun->GetNode().IsActiveInHierarchy()) continue;
-    const glm::vec3 local = runner.InverseTransformPoint(gun->GetNode().GetPosition());
-    if (local.z < 0.0f || local.z > nearest) continue;
-    nearest = local.z;
+    const float ahead = forward * runner.InverseTransformPoint(gun->GetNode().GetPosition()).z;
+    if (ahead < 0.0f || ahead > nearest) continue;
+    nearest = ahead;
     target = lane.InverseTransformPoint(gun->GetNode().GetPosition()).x;
+    found = true;
+  }
+  if (found) return target;
+  for (const game::QB_CharacterController* enemy : manager.listEnemy) {
+    const bool barrel = dynamic_cast<const game::QB_BarrelTrap*>(enemy) != nullptr;
+    const bool boss = !barrel && dynamic_cast<const game::QB_EnemyBossSoloController*>(enemy) != nullptr;
+    if ((!barrel && !boss) || enemy->IsDead()) continue;
+    const float ahead = forward * runner.InverseTransformPoint(enemy->GetNode().GetPosition()).z;
+    // The boss is followed however far it stands; barrels only near.
+    if (ahead < 0.0f || (barrel && ahead > nearest)) continue;
+    if (barrel) nearest = ahead;
+    target = lane.InverseTransformPoint(enemy->GetNode().GetPosition()).x;
+    if (boss) return target;
   }
   return target;
 }

@@ -162,51 +162,9 @@ Node& AddLimb(Node& parent, const char* name, engine::Material& material, Vector
 }
 
 void BuildEnemySoldier(Node& root) {
-  engine::World& world = root.GetWorld();
-  root.SetTag("Enemy");
-  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
-  // Tinted per enemy through property blocks; the material stays white so
-  // the running red, the hit flash and the dead black all come from the tint.
-  engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
-  engine::Material& dark = Paint(world, "EnemyDark", {0.18f, 0.05f, 0.05f, 1.0f});
-
-  AddUnitRenderGroup(root);
-  Node& model = world.CreateNode("Model", &root);
-  std::vector<engine::Renderer*> tinted;
-  auto& torso = AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
-  tinted.push_back(&torso);
-  tinted.push_back(&AddPart(model, "Head", PrimitiveType::Sphere, body, {0.0f, 1.42f, 0.0f}, Vector3(0.32f)));
-  // A dark helmet and a band over the eyes: an enemy at a glance, and which way it faces.
-  AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
-  AddPart(model, "Visor", PrimitiveType::Box, dark, {0.0f, 1.43f, 0.13f}, {0.26f, 0.07f, 0.08f});
-  auto& animator = root.AddComponent<StickmanAnimator>();
-  animator.model = &model;
-  animator.leftLeg = &AddLimb(model, "LegLeft", body, {-0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
-  animator.rightLeg = &AddLimb(model, "LegRight", body, {0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
-  animator.leftArm = &AddLimb(model, "ArmLeft", body, {-0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
-  animator.rightArm = &AddLimb(model, "ArmRight", body, {0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
-  animator.tinted = tinted;
-  animator.SetColor(QB_EnemyController::kRunningColor);
-
-  Node& shadow = world.CreateNode("Shadow", &root);
-  shadow.SetLocalPosition({0.0f, 0.02f, 0.0f});
-  shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
-  auto& disc = shadow.AddComponent<engine::MeshRenderer>(PrimitiveType::Cylinder,
-                                                          &prefab::Shade(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
-  disc.castShadows = false;
-
-  auto& rigidbody = root.AddComponent<engine::Rigidbody>();
-  rigidbody.SetMass(1.0f);
-  rigidbody.SetUseGravity(false);
-  rigidbody.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
-  auto& collider = root.AddComponent<engine::CapsuleCollider>(0.3f, 1.6f, Vector3(0.0f, 0.8f, 0.0f));
-  collider.SetTrigger(true);
-
+  const EnemyFigure figure = BuildEnemyFigure(root);
   auto& enemy = root.AddComponent<QB_EnemyController>();
-  enemy.collider = &collider;
-  enemy.rigidBody = &rigidbody;
-  enemy.shadow = &shadow;
-  enemy.animatorManager = &animator;
+  WireEnemyFigure(enemy, figure);
 }
 
 // ---------------------------------------------------------------- bullets
@@ -318,6 +276,62 @@ std::optional<BulletLook> LookOfBulletRecord(std::string_view id) {
 }
 
 }  // namespace
+
+EnemyFigure BuildEnemyFigure(Node& root) {
+  engine::World& world = root.GetWorld();
+  root.SetTag("Enemy");
+  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
+  // Tinted per enemy through property blocks; the material stays white so
+  // the running red, the hit flash and the dead black all come from the tint.
+  engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
+  engine::Material& dark = Paint(world, "EnemyDark", {0.18f, 0.05f, 0.05f, 1.0f});
+
+  EnemyFigure figure;
+  AddUnitRenderGroup(root);
+  Node& model = world.CreateNode("Model", &root);
+  figure.model = &model;
+  std::vector<engine::Renderer*> tinted;
+  auto& torso = AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
+  tinted.push_back(&torso);
+  tinted.push_back(&AddPart(model, "Head", PrimitiveType::Sphere, body, {0.0f, 1.42f, 0.0f}, Vector3(0.32f)));
+  // A dark helmet and a band over the eyes: an enemy at a glance, and which way it faces.
+  AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
+  AddPart(model, "Visor", PrimitiveType::Box, dark, {0.0f, 1.43f, 0.13f}, {0.26f, 0.07f, 0.08f});
+  auto& animator = root.AddComponent<StickmanAnimator>();
+  animator.model = &model;
+  animator.leftLeg = &AddLimb(model, "LegLeft", body, {-0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
+  animator.rightLeg = &AddLimb(model, "LegRight", body, {0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
+  animator.leftArm = &AddLimb(model, "ArmLeft", body, {-0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
+  animator.rightArm = &AddLimb(model, "ArmRight", body, {0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
+  animator.tinted = tinted;
+  animator.SetColor(QB_EnemyController::kRunningColor);
+  figure.animator = &animator;
+
+  Node& shadow = world.CreateNode("Shadow", &root);
+  shadow.SetLocalPosition({0.0f, 0.02f, 0.0f});
+  shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
+  auto& disc = shadow.AddComponent<engine::MeshRenderer>(PrimitiveType::Cylinder,
+                                                          &prefab::Shade(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
+  disc.castShadows = false;
+  figure.shadow = &shadow;
+
+  auto& rigidbody = root.AddComponent<engine::Rigidbody>();
+  rigidbody.SetMass(1.0f);
+  rigidbody.SetUseGravity(false);
+  rigidbody.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+  auto& collider = root.AddComponent<engine::CapsuleCollider>(0.3f, 1.6f, Vector3(0.0f, 0.8f, 0.0f));
+  collider.SetTrigger(true);
+  figure.body = &rigidbody;
+  figure.collider = &collider;
+  return figure;
+}
+
+void WireEnemyFigure(QB_EnemyController& enemy, const EnemyFigure& figure) {
+  enemy.collider = figure.collider;
+  enemy.rigidBody = figure.body;
+  enemy.shadow = figure.shadow;
+  enemy.animatorManager = figure.animator;
+}
 
 engine::Node& AttachGunModel(engine::Node& hand, std::string_view gunId) {
   engine::World& world = hand.GetWorld();

@@ -5,11 +5,32 @@
 #include <vector>
 
 namespace engine {
+class CapsuleCollider;
 class Node;
+class Rigidbody;
 class World;
 }  // namespace engine
 
 namespace game {
+
+class QB_EnemyController;
+class StickmanAnimator;
+
+// The parts of an enemy stick-man: what its controller is wired to.
+struct EnemyFigure {
+  engine::Node* model = nullptr;  // the figure; accessories go under it
+  StickmanAnimator* animator = nullptr;
+  engine::CapsuleCollider* collider = nullptr;  // a trigger until the enemy sees the crowd
+  engine::Rigidbody* body = nullptr;
+  engine::Node* shadow = nullptr;
+};
+
+// The enemy stick-man every enemy kind is built on: tagged "Enemy" on the
+// "Enemy" layer, limbs the animator swings, helmet and visor, blob shadow,
+// a height-locked body and a capsule trigger.
+EnemyFigure BuildEnemyFigure(engine::Node& root);
+// Points an enemy controller at its figure's parts.
+void WireEnemyFigure(QB_EnemyController& enemy, const EnemyFigure& figure);
 
 // Registers the combat templates in the World's prefab registry: the enemy
 // soldier ("EnemySoldier"), one bullet per bullet record, named as the

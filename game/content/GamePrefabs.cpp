@@ -1,6 +1,7 @@
 #include "game/content/GamePrefabs.h"
 
 #include "game/content/CombatPrefabs.h"
+#include "game/content/EnemyPrefabs.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/content/UnitPrefabs.h"
 
@@ -9,6 +10,7 @@ namespace game {
 void RegisterGamePrefabs(engine::World& world) {
   RegisterUnitPrefabs(world);
   RegisterCombatPrefabs(world);
+  RegisterEnemyPrefabs(world);
   RegisterLevelPrefabs(world);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "game/content/CombatPrefabs.h"
+#include "game/content/EnemyPrefabs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/GamePrefabs.h"
 #include "game/content/LevelPrefabs.h"
@@ -22,6 +23,7 @@
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/QB_NumberCharUI.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/skills/QB_SkillObjectSpawner.h"
 
 #include <string>
 
@@ -125,6 +127,10 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   CreatePool(world, kFloorInkPrefab, kFloorInkPrefab, options.preloadEffects);
   CreatePool(world, kBombExplosionPrefab, kBombExplosionPrefab, 2);
   CreateCombatPools(world, options.preloadBullets, options.preloadEnemies);
+  // The other enemy kinds, trucks, barrels and the boss's skill objects, and
+  // the spawner that places skill objects.
+  CreateEnemyPools(world, options.preloadEnemies > 0 ? 2 : 0);
+  QB_SkillObjectSpawner::Of(world);
 
   // The crowd: its holder, its runner with the crowd anchor, and the count label.
   QB_GroupMovingController& mover = BuildGroupMover(world);

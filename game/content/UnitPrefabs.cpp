@@ -19,6 +19,7 @@
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_GunItem.h"
 #include "game/units/QB_SoldierController.h"
+#include "game/units/skills/QB_HitBox.h"
 
 #include <string>
 #include <vector>
@@ -113,6 +114,9 @@ void BuildSoldier(Node& root) {
   soldier.shadow = &AddShadowDisc(root, 0.75f);
   soldier.gunShootAnchor = &muzzle;
   soldier.tintRenderers = figure.parts;
+  // A boss's slams and shells hurt through the soldier's own damage rule.
+  QB_SoldierController* self = &soldier;
+  root.AddComponent<QB_HitBoxInteractor>().sig_onHitbox.Connect([self](float damage) { self->TakeDamage(damage); });
   for (const GunConfig& gun : MakeGunConfigs().records) {
     Node& model = AttachGunModel(*figure.hand, gun.ID);
     model.SetActive(gun.ID == kStartingGunID);

@@ -196,6 +196,11 @@ void QB_Manager::RemoveEnemy(QB_CharacterController* enemy) {
   EraseUnit(listDropDownCharacters, enemy);
 }
 
-void QB_Manager::RemoveTruckEnemy(QB_CharacterController* truck) { EraseUnit(listTruck, truck); }
+void QB_Manager::RemoveTruckEnemy(QB_CharacterController* truck) {
+  const bool registered = std::find(listTruck.begin(), listTruck.end(), truck) != listTruck.end();
+  EraseUnit(listTruck, truck);
+  // A truck shot down is an enemy killed too.
+  if (registered) RaiseEvent(events::EnemyKilled{});
+}
 
 }  // namespace game

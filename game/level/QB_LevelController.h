@@ -56,7 +56,7 @@ class QB_LevelController : public engine::Component {
   std::vector<QB_GateController*> allGates;
   std::vector<QB_TrapBase*> allObstacles;  // traps are not in this build: stays empty
   std::vector<QB_GunItem*> allGuns;
-  std::vector<QB_BarrelTrap*> allBarrel;  // barrels are not in this build: stays empty
+  std::vector<QB_BarrelTrap*> allBarrel;  // barrels spawned on this level
   std::vector<engine::Node*> allStep;
   std::string gatePrefab = "Gate";  // copied from the level manager at Init
   float totalMapLength = 0.0f;
@@ -81,7 +81,7 @@ class QB_LevelController : public engine::Component {
   // --- Spawner ---
   // The callback of every anchor: the crowd reached anchor `anchorIndex`.
   void OnTriggerSpawnEnemy(int anchorIndex);
-  // Starts the barrel grids of one anchor (barrels are not in this build: logged).
+  // Starts the barrel grids of one anchor.
   void InitDataSpawnBarrel(int anchorIndex);
   // Returns every spawned barrel to its pool.
   void ClearBarrel();
@@ -117,6 +117,8 @@ class QB_LevelController : public engine::Component {
 
   engine::Routine SpawnEnemyRoutine(engine::Node* spawner, int number, const UnitData* unit);
   engine::Routine SpawnTruckRoutine(engine::Node* spawner, int number, const UnitData* unit);
+  engine::Routine SpawnBarrelRoutine(engine::Node* spawner, BarrelBonusMasterData entry, const UnitData* unit,
+                                     float offset);
 
   const UnitCollection* Units() const;
 };
@@ -125,5 +127,9 @@ class QB_LevelController : public engine::Component {
 // creation order.
 std::vector<glm::vec3> NeutralLinePositions(int number);
 std::vector<glm::vec3> NeutralRectPositions(int numberX, int numberY);
+// Where a barrel grid's barrels stand in the anchor's frame (x along its
+// right, z along its forward), in spawning order, for a sideways start
+// `offset` (0 counts as 0.2).
+std::vector<glm::vec3> BarrelGridOffsets(int numRow, int numCol, float offset);
 
 }  // namespace game

@@ -11,6 +11,9 @@
 #include "game/level/UnitCollection.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/enemies/QB_BarrelTrap.h"
+#include "game/units/enemies/QB_EnemyBossSoloController.h"
+#include "game/units/enemies/QB_TruckEnemyController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,10 +121,6 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
   engine::World& world = GetWorld();
   QB_Manager* manager = QB_Manager::Instance(world);
   if (manager == nullptr) co_return;
-  if (!world.GetPools().HasPool(config->poolName)) {
-    world.GetLog().Info("enemy " + unit->ID + " (" + config->poolName + "): this enemy kind is not in this build");
-    co_return;
-  }
   const float s = IsLevelBonus() ? -1.0f : 1.0f;
   for (int i = 0; i < number; ++i) {
     const int r = world.GetRandom().Range(-4, 4);
@@ -129,6 +128,12 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
         spawner->GetPosition() + spawner->Right() * static_cast<float>(r) - spawner->Forward() * (25.0f * s);
     QB_CharacterController* unitController = manager->CreateEnemy(config->poolName, position, true);
     if (auto* enemy = dynamic_cast<QB_EnemyController*>(unitController)) {
+      // The boss stands in the middle of the road.
+      if (IsLevelBoss() && dynamic_cast<QB_EnemyBossSoloController*>(enemy) != nullptr) {
+        engine::Node& node = enemy->GetNode();
+        const glm::vec3 at = node.GetPosition();
+        node.SetPosition({0.0f, at.y, at.z});
+      }
       enemy->Init();
       enemy->SetData(*unit);
       enemy->SetVelocity(spawner->Forward());
@@ -140,22 +145,91 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
 }
 
 engine::Routine QB_LevelController::SpawnTruckRoutine(engine::Node* spawner, int number, const UnitData* unit) {
-  if (unit == nullptr || EnemyConfigs == nullptr || EnemyConfigs->GetEnemyConfig(unit->ID) == nullptr) co_return;
-  GetWorld().GetLog().Info("truck " + unit->ID + " with " + std::to_string(number) + " riders at anchor " +
-                           spawner->GetName() + ": truck spawning is not in this build");
-  co_return;
+  if (unit == nullptr || EnemyConfigs == nullptr) co_return;
+  const EnemyConfig* config = EnemyConfigs->GetEnemyConfig(unit->ID);
+  if (config == nullptr) co_return;
+  QB_Manager* manager = QB_Manager::Instance(GetWorld());
+  if (manager == nullptr) co_return;
+  const float s = IsLevelBonus() ? -1.0f : 1.0f;
+  const glm::vec3 position = spawner->GetPosition() - spawner->Forward() * (25.0f * s);
+  QB_CharacterController* unitController = manager->CreateTruckEnemy(config->poolName, position, true);
+  if (auto* truck = dynamic_cast<QB_EnemyController*>(unitController)) {
+    if (IsLevelBoss() && dynamic_cast<QB_EnemyBossSoloController*>(truck) != nullptr) {
+      const glm::vec3 at = truck->GetNode().GetPosition();
+      truck->GetNode().SetPosition({0.0f, at.y, at.z});
+    }
+    truck->Init();
+    truck->SetData(*unit);
+    truck->SetVelocity(spawner->Forward());
+    if (auto* carrier = dynamic_cast<QB_TruckEnemyController*>(truck)) carrier->SpawnEnemy(number, *unit, *config);
+    QB_GroupMovingController* mover = manager->groupMoving;
+    truck->SetChasingPoint(mover != nullptr ? mover->CenterOfFormation() : nullptr);
+  }
+  co_await engine::WaitSeconds{0.1f};
 }
 
 void QB_LevelController::InitDataSpawnBarrel(int k) {
   if (k < 0 || k >= static_cast<int>(levelObjectAnchors.size())) return;
+  engine::Node* spawner = &levelObjectAnchors[static_cast<size_t>(k)]->GetNode();
+  const UnitCollection* units = Units();
   for (const BarrelBonusMasterData& entry : masterData.GetBarrelDataByIndex(k)) {
-    GetWorld().GetLog().Info("barrels " + entry.id + " on cell " + std::to_string(k) +
-                             ": barrel spawning is not in this build");
+    const float offset = entry.positionInCell * roadWidth - 0.5f * roadWidth;
+    const UnitData* unit = units != nullptr ? units->GetUnitDataByID(entry.id) : nullptr;
+    StartRoutine(SpawnBarrelRoutine(spawner, entry, unit, offset));
+  }
+}
+
+std::vector<glm::vec3> BarrelGridOffsets(int numRow, int numCol, float offset) {
+  std::vector<glm::vec3> offsets;
+  // The grid starts a little off the line when its entry sits exactly on it.
+  const float a = offset == 0.0f ? 0.2f : offset;
+  for (int i = 0; i < numRow; ++i) {
+    for (int j = 0; j < numCol; ++j) {
+      // Columns fan out from the entry's position: 0, -1.5, -3, ... then +..., +1.5.
+      const int c = j > numCol / 2 ? numCol : 0;
+      const float sideways = static_cast<float>(c - j) * 1.5f;
+      offsets.push_back({-a + sideways, 0.0f, 1.5f * static_cast<float>(i)});
+    }
+  }
+  return offsets;
+}
+
+engine::Routine QB_LevelController::SpawnBarrelRoutine(engine::Node* spawner, BarrelBonusMasterData entry,
+                                                       const UnitData* unit, float offset) {
+  if (unit == nullptr || EnemyConfigs == nullptr) co_return;
+  const EnemyConfig* config = EnemyConfigs->GetEnemyConfig(unit->ID);
+  if (config == nullptr) co_return;
+  QB_Manager* manager = QB_Manager::Instance(GetWorld());
+  if (manager == nullptr) co_return;
+  for (const glm::vec3& local : BarrelGridOffsets(entry.numRow, entry.numCol, offset)) {
+    const glm::vec3 position = spawner->GetPosition() + spawner->Right() * local.x + spawner->Forward() * local.z;
+    QB_CharacterController* unitController = manager->CreateBarrel(config->poolName, position, true);
+    if (auto* barrel = dynamic_cast<QB_BarrelTrap*>(unitController)) {
+      barrel->Init();
+      barrel->SetData(*unit);
+      barrel->SetVelocity(spawner->Forward());
+      allBarrel.push_back(barrel);
+    }
+    co_await engine::WaitSeconds{0.02f};
   }
 }
 
 void QB_LevelController::ClearBarrel() {
-  // Barrels never spawn in this build, so there is nothing to return.
+  engine::World& world = GetWorld();
+  engine::PoolManager& pools = world.GetPools();
+  QB_Manager* manager = QB_Manager::Instance(world);
+  for (QB_BarrelTrap* barrel : allBarrel) {
+    engine::Node& node = barrel->GetNode();
+    if (!pools.IsSpawned(node)) continue;  // broken already, or back for another level
+    if (manager != nullptr) {
+      auto& enemies = manager->listEnemy;
+      enemies.erase(std::remove(enemies.begin(), enemies.end(), barrel), enemies.end());
+    }
+    barrel->ManualReset();
+    pools.Despawn(node);
+  }
+  // Every one is back; a later clear must not take a pooled barrel from another grid.
+  allBarrel.clear();
 }
 
 void QB_LevelController::OnUpdate() {

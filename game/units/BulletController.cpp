@@ -74,6 +74,7 @@ bool BulletController::TryHit(engine::Collider& other) {
   if (!hitObject.CompareTag("Enemy")) return false;
   auto* enemy = hitObject.GetComponent<QB_EnemyController>();
   if (enemy == nullptr) return false;
+  enemy->OnBulletHit(GetNode().GetPosition());
   OnHitEnemy(hitObject, *enemy);
   return true;
 }

@@ -70,6 +70,12 @@ class QB_EnemyController : public QB_CharacterController {
   void ChangeColorWhenHit(engine::Vector4 color);
 
   void OnTriggerEnter(engine::Collider& other) override;
+  // A bullet is about to act on this enemy where it struck (`at`); kinds that
+  // show something there (the barrel's spark) override it.
+  virtual void OnBulletHit(engine::Vector3 /*at*/) {}
+  // Whether a soldier that touches it trades its life for 100 damage. A
+  // barrel is only bumped: the crowd shoves through and shoots it.
+  virtual bool TradesWithSoldiers() const { return true; }
 
   // The piece of a Skill text after the first ':' (empty without one).
   static std::string SkillOf(std::string_view skillText);

@@ -103,6 +103,8 @@ void QB_SoldierController::ChangeColor(const TeamColor& color) {
 void QB_SoldierController::ReturnToPool() { GetWorld().GetPools().Despawn(GetNode()); }
 
 void QB_SoldierController::DieAgainst(QB_CharacterController* enemy) {
+  // Barrels are bumped, not fought.
+  if (auto* kind = dynamic_cast<QB_EnemyController*>(enemy); kind != nullptr && !kind->TradesWithSoldiers()) return;
   hp = 0.0f;
   if (enemy != nullptr) enemy->TakeDamage(kContactDamage);
   CheckDead();

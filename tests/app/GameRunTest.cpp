@@ -144,3 +144,91 @@ TEST(GameRunScreensTest, TenAutoplayedLevelsGoThroughTheMenuTheHudAndTheEndScree
 }
 
 }  // namespace
+
+namespace {
+
+// Bonus and boss levels and trucks, played by the real binary with the
+// remote-config switches for bonus and boss levels on. Each level table holds
+// a single row, which the level choice builds whatever the switches say, so
+// the rows are reached either way.
+struct KindsRun {
+  std::vector<nlohmann::json> levels;
+  std::string log;
+};
+
+KindsRun PlayKinds(const std::vector<std::string>& rows, int seed = 1) {
+  LevelContent content(rows);
+  testsupport::TempFolder temp("mf-kinds-run");
+  const fs::path dir = temp.Create();
+  const fs::path remote = dir / "remote.json";
+  std::ofstream(remote) << R"({"enableBonusLevel": true, "enableBossLevel": true})";
+  const std::string command = std::string(MF_BINARY) + " --verbose --content " + content.Content() + " --data-dir " +
+                              (dir / "data").string() + " run --headless --autoplay --levels 1 --seed " +
+                              std::to_string(seed) + " --remote-config " + remote.string() + " --summary - 2>&1";
+  const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
+  EXPECT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+  KindsRun result;
+  result.log = run.out;
+  std::istringstream in(run.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("{\"level\"", 0) == 0) result.levels.push_back(nlohmann::json::parse(line));
+  }
+  return result;
+}
+
+TEST(GameRunKindsTest, ABonusLevelPaysTheCoinsOfTheBarrelsItBreaksOnTopOfItsReward) {
+  const KindsRun bare = PlayKinds({Row(1, "Bonus", 40, {"Start", "", "", "", "", "", "End"})});
+  const KindsRun barrels = PlayKinds({Row(
+      1, "Bonus", 40, {"Start", "EnemyBarrel:N01-0.5-2-5", "EnemyBarrel:N01-0.5-2-5", "", "", "", "End"})});
+  ASSERT_EQ(bare.levels.size(), 1u);
+  ASSERT_EQ(barrels.levels.size(), 1u);
+  EXPECT_EQ(barrels.levels[0]["type"], "Bonus");
+  EXPECT_EQ(barrels.levels[0]["result"], "win") << "a bonus level is always won";
+  const int reward = bare.levels[0]["coins"].get<int>();  // income + CoinEarn, no barrels
+  const int paid = barrels.levels[0]["coins"].get<int>();
+  EXPECT_GT(paid, reward) << barrels.levels[0].dump();
+  // Every enemy killed is a barrel broken, and each N01 pays its 5 coins.
+  EXPECT_EQ(paid - reward, 5 * barrels.levels[0]["enemies_killed"].get<int>());
+  EXPECT_EQ(CountLines(barrels.log, "barrel spawning is not in this build"), 0);
+}
+
+TEST(GameRunKindsTest, ABossLevelIsWonWhenTheBossDiesBeforeTheFinish) {
+  const KindsRun run = PlayKinds({Row(1, "Boss", 40,
+                                      {"Start", "", "Gate:0.5;Add-Blue-20;Add-Blue-20", "", "Gate:0.5;Mul-Blue-3;Mul-Blue-3",
+                                       "", "", "Enemy:B01-1", "", "", "", "", "", "", "End"})});
+  ASSERT_EQ(run.levels.size(), 1u);
+  const auto& level = run.levels[0];
+  EXPECT_EQ(level["type"], "Boss");
+  EXPECT_EQ(level["result"], "win");
+  EXPECT_LT(level["distance"].get<float>(), 140.0f) << "ended by the boss's death, not at the finish";
+  EXPECT_LT(level["crowd_end"].get<int>(), level["crowd_max"].get<int>()) << "the boss hit back";
+  EXPECT_EQ(CountLines(run.log, "Boss down"), 1);
+  EXPECT_LT(run.log.find("Boss down"), run.log.find("{\"level\""));
+}
+
+TEST(GameRunKindsTest, ABossLevelIsLostTwoSecondsAfterTheCrowdIsWipedOut) {
+  // Both halves of the first gate are red: the crowd is gone long before the boss.
+  auto row = [](const std::string& type) {
+    return Row(1, type, 40,
+               {"Start", "", "Gate:0.5;Mul-Red-1;Mul-Red-1", "", "", "", "", "Enemy:B01-1", "", "", "", "End"});
+  };
+  const KindsRun normal = PlayKinds({row("Normal")});
+  const KindsRun boss = PlayKinds({row("Boss")});
+  ASSERT_EQ(normal.levels.size(), 1u);
+  ASSERT_EQ(boss.levels.size(), 1u);
+  EXPECT_EQ(boss.levels[0]["result"], "lose");
+  EXPECT_EQ(boss.levels[0]["crowd_end"], 0);
+  // The same wipe, 2 s (120 frames at 60 a second) later on the boss level.
+  EXPECT_EQ(boss.levels[0]["frames"].get<int>() - normal.levels[0]["frames"].get<int>(), 120);
+}
+
+TEST(GameRunKindsTest, ATruckRowCountsTheTruckAndItsRidersAmongTheEnemiesKilled) {
+  const KindsRun run = PlayKinds(
+      {Row(1, "Normal", 40, {"Start", "", "Gate:0.5;Add-Blue-10;Add-Blue-10", "", "", "Enemy:V01|C01-10", "", "", "", "End"})});
+  ASSERT_EQ(run.levels.size(), 1u);
+  EXPECT_EQ(run.levels[0]["result"], "win");
+  EXPECT_EQ(run.levels[0]["enemies_killed"], 1 + 10) << run.levels[0].dump();
+  EXPECT_EQ(CountLines(run.log, "truck spawning is not in this build"), 0);
+}
+
+}  // namespace

@@ -303,7 +303,9 @@ TEST(PersistenceTest, RemoteLevelFlagsPlayTheBonusAndBossRows) {
   EXPECT_EQ(withFlags[1]["type"], "Bonus");
   EXPECT_EQ(withFlags[2]["type"], "Boss");
 
-  const auto without = content.PlayIn(content.DataFolder("off"), 2, "", &run);
+  const fs::path off = files.Path() / "flags-off.json";
+  std::ofstream(off) << R"({"enableBonusLevel": false, "enableBossLevel": false})";
+  const auto without = content.PlayIn(content.DataFolder("off"), 2, "--remote-config " + off.string(), &run);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(without.size(), 2u);
   EXPECT_EQ(without[1]["row"], 4) << "without the flags both rows are skipped";

@@ -154,6 +154,30 @@ TEST_F(ScreenshotTest, AScreenPreviewDrawsTheScreenAndLeavesTheSavedGameAlone) {
   EXPECT_NE(unknown.out.find("UIMainMenu"), std::string::npos) << "the message lists the screens: " << unknown.out;
 }
 
+TEST_F(ScreenshotTest, TheEnemyKindsTemplatesAllComeOutOnThePreviewStage) {
+  const testsupport::TempFolder temp("mf-enemy-preview");
+  const std::filesystem::path folder = temp.Create();
+  const std::filesystem::path png = folder / "enemies.png";
+  const RunResult run = RunShell(Command("--quiet --data-dir " + (folder / "data").string() +
+                                         " preview EnemyBoss EnemyNinja EnemyBomb EnemyGiant TruckEnemy BarrelTrap "
+                                         "SkillSlam SkillRain --screenshot " + png.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  Image image;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  stbi_image_free(pixels);
+  // Across the row: red stick-men at the left, the olive truck in the middle,
+  // the slam's orange ring at the right.
+  const auto red = [](int r, int g, int b) { return r > g + 120 && r > b + 120; };
+  const auto olive = [](int r, int g, int b) { return g > b + 20 && r > b && g < 140 && r < 120; };
+  const auto amber = [](int r, int g, int b) { return r > 180 && g > 120 && b < 110 && r > g; };
+  EXPECT_GT(image.Share(0, 230, 400, 540, red), 0.01) << "the boss, ninja, bomb carrier and giant";
+  EXPECT_GT(image.Share(230, 360, 400, 540, olive), 0.05) << "the truck";
+  EXPECT_GT(image.Share(360, 540, 440, 520, amber), 0.01) << "the slam and the barrel";
+}
+
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenFailsWithAMessage) {
   const RunResult run = RunShell(Command("--quiet --screenshot /nonexistent-folder/shot.png --frames 1"));
   EXPECT_NE(run.exitCode, 0);

@@ -9,6 +9,7 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/units/BulletSystem.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/skills/QB_SkillObjectSpawner.h"
 #include "support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,25 @@ TEST(GameSceneTest, AFightDrawsInAFewCallsWhateverTheCrowd) {
   }
   EXPECT_LE(calls[1], calls[0] + 2) << "more soldiers add no calls (a new gun part or pose at most)";
   EXPECT_LE(calls[1], 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameSceneTest, EveryEnemyConfigAndSkillEmissionHasItsPoolAndTheSkillSpawnerStands) {
+  engine::World world(Content());
+  game::BuildGameScene(world, Quiet());
+  const game::AuthoredTables& tables = game::GameTables::Of(world).tables;
+  for (const game::EnemyConfig& config : tables.enemyConfigs.EnemyConfigs) {
+    EXPECT_TRUE(world.GetPools().HasPool(config.poolName)) << config.ID << " " << config.poolName;
+  }
+  for (const auto& [id, skill] : tables.skills.m_skillMap) {
+    for (const game::SkillEmissionConfig& emission : skill.SkillEmissions()) {
+      EXPECT_TRUE(world.GetPools().HasPool(emission.SkillPoolName)) << id << " " << emission.SkillPoolName;
+    }
+  }
+  EXPECT_NE(game::QB_SkillObjectSpawner::Instance(world), nullptr);
 }
 
 }  // namespace

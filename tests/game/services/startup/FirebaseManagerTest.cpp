@@ -130,13 +130,14 @@ TEST_F(FirebaseManagerTest, TypedReadsUseTheServiceValueAndFallBackOnlyWhenTheRe
   EXPECT_EQ(Firebase().GetIntValueRemoteConfig("wide", -1), 1) << "narrowed to 32 bits";
   EXPECT_FLOAT_EQ(Firebase().GetFloatValueRemoteConfig("ratio", -1.0f), 0.25f);
   EXPECT_TRUE(Firebase().GetBoolValueRemoteConfig("enableBossLevel", false));
-  EXPECT_FALSE(Firebase().GetBoolValueRemoteConfig("enableBonusLevel", true));
+  EXPECT_TRUE(Firebase().GetBoolValueRemoteConfig("enableBonusLevel", false)) << "from the shipped defaults";
+  EXPECT_FALSE(Firebase().GetBoolValueRemoteConfig("show_fake_rating", true)) << "from the shipped defaults";
   EXPECT_EQ(Firebase().GetIntValueRemoteConfig("absent", 9), 9);
   EXPECT_EQ(Firebase().GetStringValueRemoteConfig("absent", "fallback"), "") << "an absent key reads as empty text";
 
   const auto all = nlohmann::json::parse(Firebase().GetAllRemoteValue());
   EXPECT_EQ(all["wide"], "4294967297");
-  EXPECT_EQ(all["enableBonusLevel"], "false");
+  EXPECT_EQ(all["enableBonusLevel"], "true");
   EXPECT_EQ(all["listABTest"], R"({"listABTest":[]})");
   for (const auto& [key, value] : all.items()) EXPECT_TRUE(value.is_string()) << key;
 
