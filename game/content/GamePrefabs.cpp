@@ -2,6 +2,7 @@
 
 #include "game/content/CombatPrefabs.h"
 #include "game/content/LevelPrefabs.h"
+#include "game/content/TrapPrefabs.h"
 #include "game/content/UnitPrefabs.h"
 
 namespace game {
@@ -10,6 +11,7 @@ void RegisterGamePrefabs(engine::World& world) {
   RegisterUnitPrefabs(world);
   RegisterCombatPrefabs(world);
   RegisterLevelPrefabs(world);
+  RegisterTrapPrefabs(world);
 }
 
 }  // namespace game

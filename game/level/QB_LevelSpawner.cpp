@@ -11,6 +11,7 @@
 #include "game/level/UnitCollection.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/traps/QB_TrapBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,8 @@ void QB_LevelController::ClearBarrel() {
 }
 
 void QB_LevelController::OnUpdate() {
-  // Traps are not in this build; allObstacles stays empty and nothing updates.
+  const float deltaTime = GetWorld().GetTime().deltaTime;
+  for (size_t i = 0; i < allObstacles.size(); ++i) allObstacles[i]->OnUpdate(deltaTime);
 }
 
 void QB_LevelController::StopSpawnEnemy() { StopAllRoutines(); }
