@@ -263,22 +263,26 @@ void BuildThornFloor(Node& root, ThornType type) {
   trap.type = type;
   trap.timeActiveTrap = 1.5f;
   trap.timeDeactiveTrap = 1.5f;
-  const float width = kLevelRoadWidth - 0.4f;
-  AddPart(root, "Plate", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.01f, 0.0f}, {width, 0.02f, 4.0f});
-  AddHazardStripes(root, "EdgeNear", {0.0f, 0.025f, 2.1f}, width, {0.0f, 0.02f, 0.25f});
-  AddHazardStripes(root, "EdgeFar", {0.0f, 0.025f, -2.1f}, width, {0.0f, 0.02f, 0.25f});
+  // Fixed and timed floors cover one side of the road and leave a lane free
+  // on the other; a switched floor closes the whole road until it is switched off.
+  const float width = type == ThornType::Control ? kLevelRoadWidth - 0.4f : 5.0f;
+  const float offset = type == ThornType::Control ? 0.0f : -0.5f * (kLevelRoadWidth - width);
+  Node& floor = AddNode(root, "Floor", {offset, 0.0f, 0.0f});
+  AddPart(floor, "Plate", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.01f, 0.0f}, {width, 0.02f, 4.0f});
+  AddHazardStripes(floor, "EdgeNear", {0.0f, 0.025f, 2.1f}, width, {0.0f, 0.02f, 0.25f});
+  AddHazardStripes(floor, "EdgeFar", {0.0f, 0.025f, -2.1f}, width, {0.0f, 0.02f, 0.25f});
   engine::Material& spike = Steel(world);
   engine::Material& hole = HazardDark(world);
-  const int perRow = 9;
+  const int perRow = type == ThornType::Control ? 9 : 6;
   for (int row = 0; row < 3; ++row) {
     const float z = -1.25f + 1.25f * static_cast<float>(row);
     // Timed floors start lowered in their template; Init raises them.
-    Node& thorns = AddNode(root, "Thorns" + std::to_string(row),
+    Node& thorns = AddNode(floor, "Thorns" + std::to_string(row),
                            {0.0f, type == ThornType::Time ? QB_TrapThorn::kLoweredHeight : 0.0f, z});
     for (int i = 0; i < perRow; ++i) {
       const float x = -0.5f * width + (static_cast<float>(i) + 0.5f) * width / static_cast<float>(perRow);
       AddPart(thorns, "Spike" + std::to_string(i), PrimitiveType::Cone, spike, {x, 0.4f, 0.0f}, {0.42f, 0.8f, 0.42f});
-      AddPart(root, "Hole" + std::to_string(row) + "_" + std::to_string(i), PrimitiveType::Cylinder, hole,
+      AddPart(floor, "Hole" + std::to_string(row) + "_" + std::to_string(i), PrimitiveType::Cylinder, hole,
               {x, 0.022f, z}, {0.5f, 0.004f, 0.5f});
     }
     AddContact(thorns, trap, {width, 0.8f, 0.7f}, {0.0f, 0.4f, 0.0f});

@@ -30,7 +30,7 @@ void QB_EnemyBridgeController::DoJump(engine::Node& maxHeight, const engine::Nod
   const float landingZ = targetZPoint.GetPosition().z;
   maxHeight.SetPosition({0.5f * (target.x + start.x), maxHeight.GetPosition().y, 0.5f * (start.z + landingZ)});
   const engine::Vector3 apex = maxHeight.GetPosition();
-  const engine::Vector3 landing{target.x, target.y, landingZ};
+  landing = {target.x, target.y, landingZ};
   // The tweens carry it now; the body only has to be where the node is.
   if (rigidBody != nullptr) {
     rigidBody->SetVelocity(engine::kZero);
@@ -39,8 +39,9 @@ void QB_EnemyBridgeController::DoJump(engine::Node& maxHeight, const engine::Nod
   engine::TweenManager& tweens = GetWorld().GetTweens();
   engine::Node* self = &node;
   const float down = TIME_DROP_DOWN;
-  tweens.Move(node, apex, TIME_JUMP_UP).SetEase(engine::Ease::InOutExpo).OnComplete([this, self, landing, down] {
-    GetWorld().GetTweens().Move(*self, landing, down).OnComplete([this] { TakeDamage(999.0f); });
+  const engine::Vector3 to = landing;
+  tweens.Move(node, apex, TIME_JUMP_UP).SetEase(engine::Ease::InOutExpo).OnComplete([this, self, to, down] {
+    GetWorld().GetTweens().Move(*self, to, down).OnComplete([this] { TakeDamage(999.0f); });
   });
 }
 

@@ -32,6 +32,7 @@ class QB_EnemyBridgeController : public QB_CharacterController {
   float TIME_DROP_DOWN = 0.5f;
   bool isJumped = false;
   QB_GroupEnemyBridgeMoving* group = nullptr;  // set when the group takes it
+  engine::Vector3 landing{0.0f};               // where its leap ends
 
   using QB_CharacterController::UpdateGroupToLocalCenter;
   // Steers toward `center` at half the move speed; ignored once jumped.

@@ -75,13 +75,23 @@ TEST_F(QB_LevelSpawnerTest, StoppingTheSpawnerEndsEveryRoutineAtOnce) {
 
 TEST_F(QB_LevelSpawnerTest, KindsNotInThisBuildAreLoggedAndSkipped) {
   game::QB_LevelController& level =
-      Build({.cells = {{0, "Start"}, {4, "Enemy:V01|C02-7"}, {6, "Enemy:S01-2;C01-1"}, {20, "End"}}});
+      Build({.cells = {{0, "Start"},
+                       {4, "Enemy:V01|C02-7"},
+                       {6, "Enemy:S01-2;C01-1"},
+                       {8, "Obstacle:SawSlide"},
+                       {10, "ObsBridge01:C01-2"},
+                       {20, "End"}}});
   level.OnTriggerSpawnEnemy(4);
   level.OnTriggerSpawnEnemy(6);
   Steps(30);
   EXPECT_TRUE(log.Contains("truck spawning is not in this build"));
   EXPECT_TRUE(log.Contains("this enemy kind is not in this build"));
-  EXPECT_EQ(scene.manager.listEnemy.size(), 1u);
+  // Traps and bridges are built: the saw and the bridge with its two jumpers.
+  EXPECT_FALSE(log.Contains("traps are not in this build"));
+  EXPECT_FALSE(log.Contains("bridge jumpers are not in this build"));
+  ASSERT_EQ(level.allObstacles.size(), 2u);
+  const int jumpers = 2;
+  EXPECT_EQ(scene.manager.listEnemy.size(), 1u + jumpers);
 }
 
 }  // namespace
