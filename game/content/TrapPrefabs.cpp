@@ -120,13 +120,20 @@ void AddRail(Node& root, float halfLength) {
   }
 }
 
-// An axe head in the x-y plane: a wide blade with a bright edge.
+// A double-bit axe head in the x-y plane: two curved blades either side of
+// the shaft, each a disc with a bright cutting rim.
 void BuildAxeHead(Node& head, float width, float height) {
   engine::World& world = head.GetWorld();
-  AddPart(head, "Blade", PrimitiveType::Box, Steel(world), Vector3(0.0f), {width, height, 0.12f}, {}, true);
-  AddPart(head, "Edge", PrimitiveType::Box, Paint(world, "TrapEdge", {0.95f, 0.96f, 0.98f, 1.0f}),
-          {0.0f, -0.5f * height - 0.06f, 0.0f}, {width * 1.08f, 0.14f, 0.06f});
-  AddPart(head, "Cheek", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.35f * height, 0.0f}, {0.4f, 0.4f, 0.2f});
+  const float radius = 0.5f * height;
+  for (float side : {-1.0f, 1.0f}) {
+    const float x = side * (0.5f * width - radius);
+    AddPart(head, side < 0 ? "RimL" : "RimR", PrimitiveType::Cylinder,
+            Paint(world, "TrapEdge", {0.95f, 0.96f, 0.98f, 1.0f}), {x, 0.0f, 0.0f},
+            {2.0f * radius, 0.05f, 2.0f * radius}, {90.0f, 0.0f, 0.0f});
+    AddPart(head, side < 0 ? "BladeL" : "BladeR", PrimitiveType::Cylinder, Steel(world), {x * 0.92f, 0.0f, -0.01f},
+            {1.75f * radius, 0.07f, 1.75f * radius}, {90.0f, 0.0f, 0.0f}, true);
+  }
+  AddPart(head, "Cheek", PrimitiveType::Box, Danger(world), Vector3(0.0f), {0.3f, 0.8f * height, 0.2f});
 }
 
 // ---------------------------------------------------------------- blades
@@ -177,12 +184,14 @@ void BuildGreatAxe(Node& root) {
     AddPart(arm, side < 0 ? "ChainL" : "ChainR", PrimitiveType::Box, DarkSteel(world), {side * 1.1f, -2.8f, 0.0f},
             {0.12f, 5.6f, 0.12f});
   }
-  Node& head = AddNode(arm, "Head", {0.0f, -6.0f, 0.0f});
-  AddPart(head, "Back", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.45f, 0.0f}, {3.0f, 0.5f, 0.5f}, {}, true);
-  AddPart(head, "Blade", PrimitiveType::Box, Steel(world), {0.0f, -0.2f, 0.0f}, {3.2f, 1.0f, 0.2f}, {}, true);
-  AddPart(head, "Edge", PrimitiveType::Box, Paint(world, "TrapEdge", {0.95f, 0.96f, 0.98f, 1.0f}),
-          {0.0f, -0.75f, 0.0f}, {3.3f, 0.14f, 0.08f});
-  AddHazardStripes(head, "Stripe", {0.0f, 0.45f, -0.26f}, 3.0f, {0.0f, 0.3f, 0.02f});
+  Node& head = AddNode(arm, "Head", {0.0f, -5.85f, 0.0f});
+  // A crescent: a big disc whose upper part hides in the heavy back.
+  AddPart(head, "Edge", PrimitiveType::Cylinder, Paint(world, "TrapEdge", {0.95f, 0.96f, 0.98f, 1.0f}),
+          {0.0f, 0.6f, 0.0f}, {3.3f, 0.06f, 3.3f}, {90.0f, 0.0f, 0.0f});
+  AddPart(head, "Blade", PrimitiveType::Cylinder, Steel(world), {0.0f, 0.65f, -0.01f}, {3.0f, 0.09f, 3.0f},
+          {90.0f, 0.0f, 0.0f}, true);
+  AddPart(head, "Back", PrimitiveType::Box, DarkSteel(world), {0.0f, 1.3f, -0.02f}, {3.4f, 1.1f, 0.35f}, {}, true);
+  AddHazardStripes(head, "Stripe", {0.0f, 1.3f, -0.21f}, 3.2f, {0.0f, 0.5f, 0.02f});
   AddContact(head, trap, {3.3f, 1.4f, 1.0f}, Vector3(0.0f));
   trap.blade = &arm;
   trap.limitLeft = -55.0f;
@@ -198,9 +207,9 @@ void BuildSawSlide(Node& root) {
   Node& blade = AddNode(root, "SawBlade");
   Node& disc = AddNode(blade, "Disc", {0.0f, 0.65f, 0.0f});
   BuildSawBlade(disc, 1.0f);
-  AddContact(blade, trap, {1.9f, 1.6f, 0.5f}, {0.0f, 0.8f, 0.0f});
+  AddContact(blade, trap, {1.6f, 1.6f, 0.5f}, {0.0f, 0.8f, 0.0f});
   trap.sawBlade = &blade;
-  trap.moveSpeed = 4.0f;
+  trap.moveSpeed = 3.0f;
 }
 
 void BuildSawStatic(Node& root) {
@@ -227,9 +236,9 @@ void BuildBallRoll(Node& root) {
           {0.0f, 0.015f, 0.0f}, {kLevelRoadWidth - 0.4f, 0.01f, 1.2f});
   AddContact(zone, trap, {kLevelRoadWidth + 2.0f, 3.0f, 1.2f}, {0.0f, 1.5f, 0.0f});
 
-  Node& mover = AddNode(root, "RootMoveForward", {-1.4f, 0.0f, 0.0f});
+  Node& mover = AddNode(root, "RootMoveForward", {-2.0f, 0.0f, 0.0f});
   Node& upDown = AddNode(mover, "RootMoveUpDown");
-  const float radius = 1.25f;
+  const float radius = 1.1f;
   Node& ball = AddNode(upDown, "Ball", {0.0f, radius, 0.0f});
   auto& contact = ball.AddComponent<engine::SphereCollider>(radius, Vector3(0.0f));
   contact.SetTrigger(true);
@@ -252,7 +261,7 @@ void BuildBallRoll(Node& root) {
   trap.BallModel = &model;
   trap.moveSpeed = 9.0f;
   // Smaller than the default: the ball takes one lane of the road, not all of it.
-  trap.contactRadius = 1.5f;
+  trap.contactRadius = 1.2f;
 }
 
 // ---------------------------------------------------------------- thorns
@@ -265,7 +274,7 @@ void BuildThornFloor(Node& root, ThornType type) {
   trap.timeDeactiveTrap = 1.5f;
   // Fixed and timed floors cover one side of the road and leave a lane free
   // on the other; a switched floor closes the whole road until it is switched off.
-  const float width = type == ThornType::Control ? kLevelRoadWidth - 0.4f : 5.0f;
+  const float width = type == ThornType::Control ? kLevelRoadWidth - 0.4f : 3.2f;
   const float offset = type == ThornType::Control ? 0.0f : -0.5f * (kLevelRoadWidth - width);
   Node& floor = AddNode(root, "Floor", {offset, 0.0f, 0.0f});
   AddPart(floor, "Plate", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.01f, 0.0f}, {width, 0.02f, 4.0f});
@@ -273,7 +282,7 @@ void BuildThornFloor(Node& root, ThornType type) {
   AddHazardStripes(floor, "EdgeFar", {0.0f, 0.025f, -2.1f}, width, {0.0f, 0.02f, 0.25f});
   engine::Material& spike = Steel(world);
   engine::Material& hole = HazardDark(world);
-  const int perRow = type == ThornType::Control ? 9 : 6;
+  const int perRow = type == ThornType::Control ? 9 : 4;
   for (int row = 0; row < 3; ++row) {
     const float z = -1.25f + 1.25f * static_cast<float>(row);
     // Timed floors start lowered in their template; Init raises them.
@@ -309,7 +318,7 @@ void BuildBomb(Node& root, BombType type) {
   engine::World& world = root.GetWorld();
   auto& trap = root.AddComponent<QB_TrapBomb>();
   trap.type = type;
-  trap.radius = 2.5f;
+  trap.radius = 1.6f;
   trap.moveSpeed = 3.0f;
   const float travel = 3.0f;
   if (type == BombType::Moving) {
@@ -317,7 +326,8 @@ void BuildBomb(Node& root, BombType type) {
     trap.shuttle.limitLeft = &AddNode(root, "LimitLeft", {-travel, 0.0f, 0.0f});
     trap.shuttle.limitRight = &AddNode(root, "LimitRight", {travel, 0.0f, 0.0f});
   }
-  Node& bomb = AddNode(root, "Bomb");
+  // A fixed mine lies off the middle of the road.
+  Node& bomb = AddNode(root, "Bomb", {type == BombType::Static ? 1.5f : 0.0f, 0.0f, 0.0f});
   // The blast reach, painted round the mine.
   AddPart(bomb, "Reach", PrimitiveType::Cylinder, Translucent(world, "TrapBlastReach", {0.95f, 0.15f, 0.1f, 0.22f}),
           {0.0f, 0.015f, 0.0f}, {2.0f * trap.radius, 0.005f, 2.0f * trap.radius});
@@ -344,7 +354,7 @@ void BuildBomb(Node& root, BombType type) {
 void AddTrapDeck(Node& root, const std::string& name, Vector3 center, Vector3 size) {
   engine::World& world = root.GetWorld();
   AddPart(root, name, PrimitiveType::Box, Paint(world, "TrapDeck", {0.45f, 0.47f, 0.5f, 1.0f}),
-          {center.x, -0.1f, center.z}, {size.x, 0.2f, size.z});
+          {center.x, -0.09f, center.z}, {size.x, 0.2f, size.z});
 }
 
 // The chasm under a trap that replaced its road piece.
@@ -360,7 +370,7 @@ void BuildDropPlatform(Node& root, PlatformType type) {
   trap.type = type;
   trap.moveSpeed = 2.5f;
   AddTrapDeck(root, "Deck", Vector3(0.0f), {kLevelRoadWidth, 0.0f, kLevelCellLength});
-  const float width = 2.4f;
+  const float width = type == PlatformType::Static ? 2.4f : 2.0f;
   const float length = 4.0f;
   const float travel = 2.6f;
   const float rest = type == PlatformType::Static ? 2.0f : 0.0f;
@@ -445,8 +455,8 @@ void BuildFlapTrap(Node& root, PlatformPushType type) {
     // Hinged at the sides; they swing up and open the hole.
     for (float side : {-1.0f, 1.0f}) {
       Node& hinge = AddNode(root, side < 0 ? "PlatformLeft" : "PlatformRight", {side * half, 0.0f, 0.0f});
-      AddPart(hinge, "Flap", PrimitiveType::Box, flap, {-side * 0.5f * half, -0.06f, 0.0f}, {half, 0.12f, 2.0f * half});
-      AddHazardStripes(hinge, "Stripe", {-side * 0.5f * half, 0.005f, 0.0f}, half - 0.2f, {0.0f, 0.01f, 0.3f});
+      AddPart(hinge, "Flap", PrimitiveType::Box, flap, {-side * 0.5f * half, -0.04f, 0.0f}, {half, 0.12f, 2.0f * half});
+      AddHazardStripes(hinge, "Stripe", {-side * 0.5f * half, 0.025f, 0.0f}, half - 0.2f, {0.0f, 0.01f, 0.3f});
       (side < 0 ? trap.platformLeft : trap.platformRight) = &hinge;
     }
     Node& hole = AddNode(root, "HoleCollider");
@@ -457,8 +467,8 @@ void BuildFlapTrap(Node& root, PlatformPushType type) {
     for (float side : {-1.0f, 1.0f}) {
       Node& hinge = AddNode(root, side < 0 ? "PlatformLeft" : "PlatformRight", {0.0f, 0.0f, -side * half},
                             {0.0f, 90.0f, 0.0f});
-      AddPart(hinge, "Flap", PrimitiveType::Box, flap, {-side * 0.5f * half, -0.06f, 0.0f}, {half, 0.12f, 2.0f * half});
-      AddHazardStripes(hinge, "Stripe", {-side * 0.5f * half, 0.005f, 0.0f}, half - 0.2f, {0.0f, 0.01f, 0.3f});
+      AddPart(hinge, "Flap", PrimitiveType::Box, flap, {-side * 0.5f * half, -0.04f, 0.0f}, {half, 0.12f, 2.0f * half});
+      AddHazardStripes(hinge, "Stripe", {-side * 0.5f * half, 0.025f, 0.0f}, half - 0.2f, {0.0f, 0.01f, 0.3f});
       (side < 0 ? trap.platformLeft : trap.platformRight) = &hinge;
     }
     auto& flames = AddPart(root, "Fire", PrimitiveType::Box, FireMaterial(world), {0.0f, -0.9f, 0.0f},

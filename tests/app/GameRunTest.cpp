@@ -1,6 +1,7 @@
 // The real binary plays small levels headless with the bot, and the summary
 // it prints shows the outcomes the game's rules fix.
 #include "support/BinaryRun.h"
+#include "support/LevelContent.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,68 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ShippedContent() {
-  const char* dir = std::getenv("MF_CONTENT_DIR");
-  return dir != nullptr ? fs::path(dir) : fs::path("content");
-}
-
-// A content folder that is the shipped one except for the level table, which
-// holds only the given rows (two header lines first, as the table wants).
-class LevelContent {
- public:
-  explicit LevelContent(const std::vector<std::string>& rows) : temp("mf-game-run") {
-    const fs::path root = temp.Create() / "content";
-    fs::create_directories(root / "tables");
-    for (const auto& entry : fs::directory_iterator(ShippedContent())) {
-      if (entry.path().filename() != "tables") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-    }
-    for (const auto& entry : fs::directory_iterator(ShippedContent() / "tables")) {
-      if (entry.path().filename() != "levels.csv") fs::create_symlink(entry.path(), root / "tables" / entry.path().filename());
-    }
-    std::ifstream shipped(ShippedContent() / "tables" / "levels.csv");
-    std::string header1;
-    std::string header2;
-    std::getline(shipped, header1);
-    std::getline(shipped, header2);
-    std::ofstream levels(root / "tables" / "levels.csv");
-    levels << header1 << '\n' << header2 << '\n';
-    for (const std::string& row : rows) levels << row << '\n';
-    content = root.string();
-    data = (temp.Path() / "data").string();
-  }
-
-  // Runs `levels` levels with the bot from a fresh player record and returns
-  // one summary object per level.
-  std::vector<nlohmann::json> Play(int levelCount, int seed = 1) {
-    const std::string record = data + "/" + std::to_string(runs++);
-    const std::string command = std::string(MF_BINARY) + " --quiet --content " + content + " --data-dir " + record +
-                                " run --headless --autoplay --levels " + std::to_string(levelCount) +
-                                " --seed " + std::to_string(seed) + " --summary - 2>/dev/null";
-    const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.front() == '{') lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
-  }
-
-  const std::string& Content() const { return content; }
-
- private:
-  testsupport::TempFolder temp;
-  std::string content;
-  std::string data;
-  int runs = 0;
-};
-
-// Level,Loop,LevelType,ThemeID,GroupID,CoinEarn then 30 cells.
-std::string Row(int level, const std::string& type, int coins, const std::vector<std::string>& cells) {
-  std::string row = std::to_string(level) + ",False," + type + ",1,G01," + std::to_string(coins);
-  for (size_t i = 0; i < 30; ++i) row += "," + (i < cells.size() ? cells[i] : std::string());
-  return row;
-}
+using testsupport::LevelContent;
+using testsupport::Row;
 
 TEST(GameRunTest, APlusFiveGateAddsExactlyFiveSoldiers) {
   LevelContent content({Row(1, "Normal", 30, {"Start", "", "Gate:0.5;Add-Blue-5;Add-Blue-5", "", "", "", "End"})});

@@ -258,7 +258,7 @@ TEST_F(TrapsTest, ABombExplodesOnceAndHitsAtMostFiftyCharacters) {
   std::vector<game::QB_CharacterController*> crowd;
   for (int i = 0; i < 60; ++i) {
     const float a = 0.4f * static_cast<float>(i);
-    const float r = 1.4f + 0.8f * static_cast<float>(i % 5) / 5.0f;
+    const float r = 1.3f + 0.4f * static_cast<float>(i % 5) / 5.0f;  // outside the trigger, inside the blast
     crowd.push_back(&Soldier(1000.0f, at + glm::vec3(std::cos(a) * r, 0.0f, std::sin(a) * r)));
     crowd.back()->PauseRigibody(true);  // packed this tight they would push each other onto the mine
   }
