@@ -9,7 +9,10 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/units/BulletSystem.h"
+#include "game/content/AuthoredTables.h"
+#include "game/level/QB_LevelController.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/traps/QB_TrapBase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,5 +123,44 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
 }
 // A few hundred frames: the crowd must not reach the finish while measured.
 BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+// The same fight with a dozen traps always in view: they ride ahead of the
+// crowd on its runner (so they never reach it and the crowd stays whole),
+// shuttle, spin and time their spikes every frame, and the enemies run into them.
+void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
+  CrowdFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  game::QB_LevelController* map = scene.manager->CurrentMap();
+  engine::Node& runner = scene.manager->GroupMovingController()->GetNode();
+  const char* kinds[] = {"SawSlide", "Axe360", "ThornTime", "SawSlide", "AxeSwing", "BombMoving",
+                         "GreatAxe", "SawSlide", "Axe360", "ThornTime", "PlatformMoving", "SawStatic"};
+  int placed = 0;
+  for (const char* kind : kinds) {
+    const engine::Prefab* prefab = scene.world.GetPrefabs().Find(game::ObstaclePrefabName(kind));
+    if (prefab == nullptr || map == nullptr) break;
+    const float ahead = 14.0f + 3.0f * static_cast<float>(placed);
+    engine::Node& node = scene.world.Instantiate(*prefab, runner.GetPosition() + engine::Vector3(0.0f, 0.0f, ahead),
+                                                 glm::angleAxis(glm::radians(180.0f), engine::Vector3(0.0f, 1.0f, 0.0f)),
+                                                 &runner);
+    auto* trap = node.GetComponent<game::QB_TrapBase>();
+    if (trap == nullptr) continue;
+    trap->Init();
+    map->allObstacles.push_back(trap);
+    ++placed;
+  }
+  for (int i = 0; i < 60; ++i) scene.Frame();
+  for (auto _ : state) {
+    if (!scene.Playing()) {
+      state.SkipWithError("the level ended during the measurement");
+      break;
+    }
+    state.PauseTiming();
+    scene.TopUpEnemies();
+    state.ResumeTiming();
+    scene.world.Step();
+  }
+  state.counters["traps"] = placed;
+  state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
+}
+BENCHMARK(BM_ScenarioCrowdFightHazards)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -144,13 +144,13 @@ void BuildAxeSwing(Node& root) {
   const float pivotHeight = 6.0f;
   AddGantry(root, pivotHeight);
   Node& arm = AddNode(root, "Arm", {0.0f, pivotHeight, 0.0f});
-  AddPart(arm, "Pole", PrimitiveType::Cylinder, Wood(world), {0.0f, -2.3f, 0.0f}, {0.18f, 2.3f, 0.18f});
-  Node& head = AddNode(arm, "Head", {0.0f, -4.8f, 0.0f});
-  BuildAxeHead(head, 1.8f, 1.0f);
-  AddContact(head, trap, {1.9f, 1.2f, 0.9f}, Vector3(0.0f));
+  AddPart(arm, "Pole", PrimitiveType::Cylinder, Wood(world), {0.0f, -2.2f, 0.0f}, {0.18f, 2.2f, 0.18f});
+  Node& head = AddNode(arm, "Head", {0.0f, -4.5f, 0.0f});
+  BuildAxeHead(head, 1.4f, 0.9f);
+  AddContact(head, trap, {1.2f, 1.0f, 0.7f}, Vector3(0.0f));
   trap.animator = &arm;
   trap.root = &arm;
-  trap.limitAngle = 60.0f;
+  trap.limitAngle = 50.0f;
   trap.speed = 1.0f;
 }
 
@@ -181,18 +181,18 @@ void BuildGreatAxe(Node& root) {
   AddGantry(root, pivotHeight);
   Node& arm = AddNode(root, "Arm", {0.0f, pivotHeight, 0.0f});
   for (float side : {-1.0f, 1.0f}) {
-    AddPart(arm, side < 0 ? "ChainL" : "ChainR", PrimitiveType::Box, DarkSteel(world), {side * 1.1f, -2.8f, 0.0f},
+    AddPart(arm, side < 0 ? "ChainL" : "ChainR", PrimitiveType::Box, DarkSteel(world), {side * 0.8f, -2.8f, 0.0f},
             {0.12f, 5.6f, 0.12f});
   }
   Node& head = AddNode(arm, "Head", {0.0f, -5.85f, 0.0f});
   // A crescent: a big disc whose upper part hides in the heavy back.
   AddPart(head, "Edge", PrimitiveType::Cylinder, Paint(world, "TrapEdge", {0.95f, 0.96f, 0.98f, 1.0f}),
-          {0.0f, 0.6f, 0.0f}, {3.3f, 0.06f, 3.3f}, {90.0f, 0.0f, 0.0f});
-  AddPart(head, "Blade", PrimitiveType::Cylinder, Steel(world), {0.0f, 0.65f, -0.01f}, {3.0f, 0.09f, 3.0f},
+          {0.0f, 0.8f, 0.0f}, {2.4f, 0.06f, 2.4f}, {90.0f, 0.0f, 0.0f});
+  AddPart(head, "Blade", PrimitiveType::Cylinder, Steel(world), {0.0f, 0.85f, -0.01f}, {2.15f, 0.09f, 2.15f},
           {90.0f, 0.0f, 0.0f}, true);
-  AddPart(head, "Back", PrimitiveType::Box, DarkSteel(world), {0.0f, 1.3f, -0.02f}, {3.4f, 1.1f, 0.35f}, {}, true);
-  AddHazardStripes(head, "Stripe", {0.0f, 1.3f, -0.21f}, 3.2f, {0.0f, 0.5f, 0.02f});
-  AddContact(head, trap, {3.3f, 1.4f, 1.0f}, Vector3(0.0f));
+  AddPart(head, "Back", PrimitiveType::Box, DarkSteel(world), {0.0f, 1.35f, -0.02f}, {2.5f, 0.9f, 0.35f}, {}, true);
+  AddHazardStripes(head, "Stripe", {0.0f, 1.35f, -0.21f}, 2.3f, {0.0f, 0.4f, 0.02f});
+  AddContact(head, trap, {2.3f, 1.2f, 0.8f}, {0.0f, 0.2f, 0.0f});
   trap.blade = &arm;
   trap.limitLeft = -55.0f;
   trap.limitRight = 55.0f;
@@ -216,7 +216,7 @@ void BuildSawStatic(Node& root) {
   engine::World& world = root.GetWorld();
   auto& trap = root.AddComponent<QB_StaticSaw>();
   // Off the middle of the road: the crowd can slip past on the other side.
-  Node& blade = AddNode(root, "SawBlade", {2.0f, 0.0f, 0.0f});
+  Node& blade = AddNode(root, "SawBlade", {2.4f, 0.0f, 0.0f});
   AddPart(blade, "Housing", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.1f, 0.0f}, {2.6f, 0.2f, 0.6f});
   AddHazardStripes(blade, "Stripe", {0.0f, 0.2f, 0.0f}, 2.6f, {0.0f, 0.02f, 0.62f});
   Node& disc = AddNode(blade, "Disc", {0.0f, 0.75f, 0.0f});
@@ -236,7 +236,7 @@ void BuildBallRoll(Node& root) {
           {0.0f, 0.015f, 0.0f}, {kLevelRoadWidth - 0.4f, 0.01f, 1.2f});
   AddContact(zone, trap, {kLevelRoadWidth + 2.0f, 3.0f, 1.2f}, {0.0f, 1.5f, 0.0f});
 
-  Node& mover = AddNode(root, "RootMoveForward", {-2.0f, 0.0f, 0.0f});
+  Node& mover = AddNode(root, "RootMoveForward", {-2.4f, 0.0f, 0.0f});
   Node& upDown = AddNode(mover, "RootMoveUpDown");
   const float radius = 1.1f;
   Node& ball = AddNode(upDown, "Ball", {0.0f, radius, 0.0f});
@@ -274,7 +274,7 @@ void BuildThornFloor(Node& root, ThornType type) {
   trap.timeDeactiveTrap = 1.5f;
   // Fixed and timed floors cover one side of the road and leave a lane free
   // on the other; a switched floor closes the whole road until it is switched off.
-  const float width = type == ThornType::Control ? kLevelRoadWidth - 0.4f : 3.2f;
+  const float width = type == ThornType::Control ? kLevelRoadWidth - 0.4f : 2.6f;
   const float offset = type == ThornType::Control ? 0.0f : -0.5f * (kLevelRoadWidth - width);
   Node& floor = AddNode(root, "Floor", {offset, 0.0f, 0.0f});
   AddPart(floor, "Plate", PrimitiveType::Box, DarkSteel(world), {0.0f, 0.01f, 0.0f}, {width, 0.02f, 4.0f});
@@ -282,7 +282,7 @@ void BuildThornFloor(Node& root, ThornType type) {
   AddHazardStripes(floor, "EdgeFar", {0.0f, 0.025f, -2.1f}, width, {0.0f, 0.02f, 0.25f});
   engine::Material& spike = Steel(world);
   engine::Material& hole = HazardDark(world);
-  const int perRow = type == ThornType::Control ? 9 : 4;
+  const int perRow = type == ThornType::Control ? 9 : 3;
   for (int row = 0; row < 3; ++row) {
     const float z = -1.25f + 1.25f * static_cast<float>(row);
     // Timed floors start lowered in their template; Init raises them.
@@ -368,14 +368,16 @@ void BuildDropPlatform(Node& root, PlatformType type) {
   engine::World& world = root.GetWorld();
   auto& trap = root.AddComponent<QB_TrapPlatform>();
   trap.type = type;
-  trap.moveSpeed = 2.5f;
+  trap.moveSpeed = 2.0f;
   AddTrapDeck(root, "Deck", Vector3(0.0f), {kLevelRoadWidth, 0.0f, kLevelCellLength});
-  const float width = type == PlatformType::Static ? 2.4f : 2.0f;
-  const float length = 4.0f;
-  const float travel = 2.6f;
-  const float rest = type == PlatformType::Static ? 2.0f : 0.0f;
+  const float width = type == PlatformType::Static ? 2.0f : 1.6f;
+  const float length = type == PlatformType::Static ? 4.0f : 3.0f;
+  const float travel = 3.0f;
+  const float rest = 2.4f;
+  // A hole under the middle of the crowd swallows it whole (soldiers close up
+  // toward the middle as they go), so both kinds keep to one side of the road.
   if (type == PlatformType::Moving) {
-    trap.shuttle.limitLeft = &AddNode(root, "LimitLeft", {-travel, 0.0f, 0.0f});
+    trap.shuttle.limitLeft = &AddNode(root, "LimitLeft", {1.8f, 0.0f, 0.0f});
     trap.shuttle.limitRight = &AddNode(root, "LimitRight", {travel, 0.0f, 0.0f});
   }
   Node& platform = AddNode(root, "Platform", {rest, 0.0f, 0.0f});
