@@ -137,7 +137,8 @@ void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
   for (const char* kind : kinds) {
     const engine::Prefab* prefab = scene.world.GetPrefabs().Find(game::ObstaclePrefabName(kind));
     if (prefab == nullptr || map == nullptr) break;
-    const float ahead = 14.0f + 3.0f * static_cast<float>(placed);
+    // Beyond the front of a blob of a thousand, inside the camera's view.
+    const float ahead = 30.0f + 3.0f * static_cast<float>(placed);
     engine::Node& node = scene.world.Instantiate(*prefab, runner.GetPosition() + engine::Vector3(0.0f, 0.0f, ahead),
                                                  glm::angleAxis(glm::radians(180.0f), engine::Vector3(0.0f, 1.0f, 0.0f)),
                                                  &runner);
