@@ -331,6 +331,17 @@ TEST_F(TrapsTest, TheFlapButtonWorksOnceAndTheHoleDropsOnlyLiveEnemiesUntilItClo
   EXPECT_TRUE(enemy.IsDropDown());
   EXPECT_FALSE(dead.IsDropDown()) << "dead characters are ignored";
   EXPECT_FALSE(soldier.IsDropDown()) << "the crowd runs over the hole";
+  // The fallen enemy dies once it is deep down and leaves the enemy list.
+  ASSERT_NE(std::find(scene.manager.listEnemy.begin(), scene.manager.listEnemy.end(), &enemy),
+            scene.manager.listEnemy.end());
+  for (int i = 0; i < 120 && !enemy.IsDead(); ++i) {
+    Steps(1);
+    enemy.UpdateDropDown();
+  }
+  EXPECT_TRUE(enemy.IsDead());
+  EXPECT_LT(enemy.GetNode().GetPosition().y, game::QB_CharacterController::kFallDeathDepth + 1.0f);
+  EXPECT_EQ(std::find(scene.manager.listEnemy.begin(), scene.manager.listEnemy.end(), &enemy),
+            scene.manager.listEnemy.end());
 
   // After its time the hole closes; enemies coming later do not fall.
   Steps(static_cast<int>(flaps.TIME_LIFE * 60.0f) + 30);
