@@ -205,11 +205,11 @@ void BuildSawSlide(Node& root) {
   trap.shuttle.limitLeft = &AddNode(root, "LimitLeft", {-travel, 0.0f, 0.0f});
   trap.shuttle.limitRight = &AddNode(root, "LimitRight", {travel, 0.0f, 0.0f});
   Node& blade = AddNode(root, "SawBlade");
-  Node& disc = AddNode(blade, "Disc", {0.0f, 0.65f, 0.0f});
-  BuildSawBlade(disc, 1.0f);
-  AddContact(blade, trap, {1.6f, 1.6f, 0.5f}, {0.0f, 0.8f, 0.0f});
+  Node& disc = AddNode(blade, "Disc", {0.0f, 0.55f, 0.0f});
+  BuildSawBlade(disc, 0.85f);
+  AddContact(blade, trap, {1.2f, 1.6f, 0.5f}, {0.0f, 0.8f, 0.0f});
   trap.sawBlade = &blade;
-  trap.moveSpeed = 3.0f;
+  trap.moveSpeed = 2.5f;
 }
 
 void BuildSawStatic(Node& root) {
@@ -370,14 +370,14 @@ void BuildDropPlatform(Node& root, PlatformType type) {
   trap.type = type;
   trap.moveSpeed = 2.0f;
   AddTrapDeck(root, "Deck", Vector3(0.0f), {kLevelRoadWidth, 0.0f, kLevelCellLength});
-  const float width = type == PlatformType::Static ? 2.0f : 1.6f;
+  const float width = type == PlatformType::Static ? 2.0f : 1.3f;
   const float length = type == PlatformType::Static ? 4.0f : 3.0f;
-  const float travel = 3.0f;
+  const float travel = 3.2f;
   const float rest = 2.4f;
   // A hole under the middle of the crowd swallows it whole (soldiers close up
   // toward the middle as they go), so both kinds keep to one side of the road.
   if (type == PlatformType::Moving) {
-    trap.shuttle.limitLeft = &AddNode(root, "LimitLeft", {1.8f, 0.0f, 0.0f});
+    trap.shuttle.limitLeft = &AddNode(root, "LimitLeft", {2.2f, 0.0f, 0.0f});
     trap.shuttle.limitRight = &AddNode(root, "LimitRight", {travel, 0.0f, 0.0f});
   }
   Node& platform = AddNode(root, "Platform", {rest, 0.0f, 0.0f});
