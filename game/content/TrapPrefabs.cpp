@@ -209,7 +209,9 @@ void BuildSawSlide(Node& root) {
   BuildSawBlade(disc, 0.85f);
   AddContact(blade, trap, {1.2f, 1.6f, 0.5f}, {0.0f, 0.8f, 0.0f});
   trap.sawBlade = &blade;
-  trap.moveSpeed = 2.5f;
+  // Quick across: it crosses the crowd's middle in a moment rather than
+  // lingering there while the soldiers close up into it.
+  trap.moveSpeed = 5.0f;
 }
 
 void BuildSawStatic(Node& root) {
