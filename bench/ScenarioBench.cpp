@@ -125,12 +125,16 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
 BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 // The same fight with a dozen traps always in view: they ride ahead of the
-// crowd on its runner (so they never reach it and the crowd stays whole),
-// shuttle, spin and time their spikes every frame, and the enemies run into them.
+// crowd on a carrier kept level with the runner (so they never reach the
+// crowd and it stays whole), shuttle, spin and time their spikes every
+// frame, and the enemies run into them. The carrier has no body, so the
+// traps' triggers stay triggers of their own, as on the road.
 void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
   CrowdFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   game::QB_LevelController* map = scene.manager->CurrentMap();
   engine::Node& runner = scene.manager->GroupMovingController()->GetNode();
+  engine::Node& carrier = scene.world.CreateNode("TrapCarrier");
+  carrier.SetPosition(runner.GetPosition());
   const char* kinds[] = {"SawSlide", "Axe360", "ThornTime", "SawSlide", "AxeSwing", "BombMoving",
                          "GreatAxe", "SawSlide", "Axe360", "ThornTime", "PlatformMoving", "SawStatic"};
   int placed = 0;
@@ -138,17 +142,21 @@ void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
     const engine::Prefab* prefab = scene.world.GetPrefabs().Find(game::ObstaclePrefabName(kind));
     if (prefab == nullptr || map == nullptr) break;
     // Beyond the front of a blob of a thousand, inside the camera's view.
-    const float ahead = 30.0f + 3.0f * static_cast<float>(placed);
-    engine::Node& node = scene.world.Instantiate(*prefab, runner.GetPosition() + engine::Vector3(0.0f, 0.0f, ahead),
+    const float ahead = 40.0f + 3.0f * static_cast<float>(placed);
+    engine::Node& node = scene.world.Instantiate(*prefab, carrier.GetPosition() + engine::Vector3(0.0f, 0.0f, ahead),
                                                  glm::angleAxis(glm::radians(180.0f), engine::Vector3(0.0f, 1.0f, 0.0f)),
-                                                 &runner);
+                                                 &carrier);
     auto* trap = node.GetComponent<game::QB_TrapBase>();
     if (trap == nullptr) continue;
     trap->Init();
     map->allObstacles.push_back(trap);
     ++placed;
   }
-  for (int i = 0; i < 60; ++i) scene.Frame();
+  auto follow = [&] { carrier.SetPosition(runner.GetPosition()); };
+  for (int i = 0; i < 60; ++i) {
+    follow();
+    scene.Frame();
+  }
   for (auto _ : state) {
     if (!scene.Playing()) {
       state.SkipWithError("the level ended during the measurement");
@@ -156,6 +164,7 @@ void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
     }
     state.PauseTiming();
     scene.TopUpEnemies();
+    follow();
     state.ResumeTiming();
     scene.world.Step();
   }
