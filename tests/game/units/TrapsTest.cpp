@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
+#include "game/content/GameScene.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelObjectAnchor.h"
@@ -69,6 +70,24 @@ class TrapsTest : public leveltest::LevelSceneFixture {
 
   game::QB_LevelController* level = nullptr;
 };
+
+TEST_F(TrapsTest, EveryObstacleConfigBuildsItsTrapAndRunsQuietly) {
+  const auto& configs = game::GameTables::Of(*world).tables.obstacleConfigs.records;
+  ASSERT_EQ(configs.size(), 18u);
+  for (const game::ObstacleConfig& config : configs) {
+    SCOPED_TRACE(config.ID);
+    const bool bridge = config.ID.find("ObsBridge") != std::string::npos;
+    auto& trap = BuildTrap<game::QB_TrapBase>(bridge ? config.ID + ":C01-3" : "Obstacle:" + config.ID);
+    EXPECT_EQ(trap.GetNode().GetName(), config.prefab);
+    for (int i = 0; i < 120; ++i) {
+      level->OnUpdate();
+      Steps(1);
+    }
+    scene.levelManager.ManualReset();
+    Steps(1);
+  }
+  EXPECT_FALSE(log.Contains(engine::Severity::Error, "")) << "no content error while building or running them";
+}
 
 TEST_F(TrapsTest, EveryBladeAndSpikeTakesOneHundredPerContactFromSoldiersAndEnemiesAlike) {
   for (const char* id : {"AxeSwing", "Axe360", "GreatAxe", "SawSlide", "SawStatic", "ThornStatic", "ThornTime"}) {
