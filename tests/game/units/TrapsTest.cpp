@@ -489,6 +489,23 @@ TEST_F(BridgeTest, AJumperKilledInFlightTakesNoLandingDamageAndASoldierItLandsOn
   EXPECT_TRUE(victim.IsDead()) << "hit by a jumper coming down";
 }
 
+TEST_F(BridgeTest, JumpersAppearHalfAUnitBehindTheSpawnPointOrAheadOfItOnABonusLevel) {
+  for (const char* type : {"Normal", "Bonus"}) {
+    SCOPED_TRACE(type);
+    level = &Build({.type = type, .cells = {{0, "Start"}, {kTrapCell, "ObsBridge01:C01-1"}, {20, "End"}}});
+    ASSERT_EQ(level->allObstacles.size(), 1u);
+    auto& bridge = dynamic_cast<game::QB_BridgeEnemyJumpController&>(*level->allObstacles.front());
+    ASSERT_EQ(bridge.GroupEnemy->listEnemy.size(), 1u) << "the first one comes at once";
+    const engine::Node& spawn = *bridge.spawnPoint;
+    const glm::vec3 offset = bridge.GroupEnemy->listEnemy.front()->GetNode().GetPosition() - spawn.GetPosition();
+    const float along = glm::dot(offset, spawn.Forward());
+    EXPECT_NEAR(along, std::string(type) == "Bonus" ? 0.5f : -0.5f, 0.021f);
+    EXPECT_LE(std::abs(glm::dot(offset, spawn.Right())), 0.2f + 1e-4f);
+    scene.levelManager.ManualReset();
+    Steps(1);
+  }
+}
+
 TEST_F(BridgeTest, IdleJumpersSteerTowardTheGroupAtHalfTheirSpeed) {
   auto& bridge = BuildBridge("ObsBridge01:C01-1");
   scene.manager.SpeedMultiplier = 2.0f;
