@@ -11,9 +11,12 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/units/BulletSystem.h"
+#include "game/content/AuthoredTables.h"
+#include "game/level/QB_LevelController.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/GameScreens.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/traps/QB_TrapBase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,5 +132,54 @@ BENCHMARK(BM_ScenarioCrowdFight)
     ->Args({5000, 1000})
     ->Iterations(kMeasuredFrames)
     ->Unit(benchmark::kMillisecond);
+
+// The same fight with a dozen traps always in view: they ride ahead of the
+// crowd on a carrier kept level with the runner (so they never reach the
+// crowd and it stays whole), shuttle, spin and time their spikes every
+// frame, and the enemies run into them. The carrier has no body, so the
+// traps' triggers stay triggers of their own, as on the road.
+void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
+  CrowdFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  game::QB_LevelController* map = scene.manager->CurrentMap();
+  engine::Node& runner = scene.manager->GroupMovingController()->GetNode();
+  engine::Node& carrier = scene.world.CreateNode("TrapCarrier");
+  carrier.SetPosition(runner.GetPosition());
+  const char* kinds[] = {"SawSlide", "Axe360", "ThornTime", "SawSlide", "AxeSwing", "BombMoving",
+                         "GreatAxe", "SawSlide", "Axe360", "ThornTime", "PlatformMoving", "SawStatic"};
+  int placed = 0;
+  for (const char* kind : kinds) {
+    const engine::Prefab* prefab = scene.world.GetPrefabs().Find(game::ObstaclePrefabName(kind));
+    if (prefab == nullptr || map == nullptr) break;
+    // Beyond the front of a blob of a thousand, inside the camera's view.
+    const float ahead = 40.0f + 3.0f * static_cast<float>(placed);
+    engine::Node& node = scene.world.Instantiate(*prefab, carrier.GetPosition() + engine::Vector3(0.0f, 0.0f, ahead),
+                                                 glm::angleAxis(glm::radians(180.0f), engine::Vector3(0.0f, 1.0f, 0.0f)),
+                                                 &carrier);
+    auto* trap = node.GetComponent<game::QB_TrapBase>();
+    if (trap == nullptr) continue;
+    trap->Init();
+    map->allObstacles.push_back(trap);
+    ++placed;
+  }
+  auto follow = [&] { carrier.SetPosition(runner.GetPosition()); };
+  for (int i = 0; i < 60; ++i) {
+    follow();
+    scene.Frame();
+  }
+  for (auto _ : state) {
+    if (!scene.Playing()) {
+      state.SkipWithError("the level ended during the measurement");
+      break;
+    }
+    state.PauseTiming();
+    scene.TopUpEnemies();
+    follow();
+    state.ResumeTiming();
+    scene.world.Step();
+  }
+  state.counters["traps"] = placed;
+  state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
+}
+BENCHMARK(BM_ScenarioCrowdFightHazards)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/content/CombatPrefabs.h"
 #include "game/content/EnemyPrefabs.h"
 #include "game/content/LevelPrefabs.h"
+#include "game/content/TrapPrefabs.h"
 #include "game/content/UnitPrefabs.h"
 
 namespace game {
@@ -12,6 +13,7 @@ void RegisterGamePrefabs(engine::World& world) {
   RegisterCombatPrefabs(world);
   RegisterEnemyPrefabs(world);
   RegisterLevelPrefabs(world);
+  RegisterTrapPrefabs(world);
 }
 
 }  // namespace game

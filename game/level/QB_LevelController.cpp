@@ -4,14 +4,19 @@
 #include "engine/core/World.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/EndGameTrigger.h"
+#include "game/level/EnemyConfigCollection.h"
 #include "game/level/GunConfigCollection.h"
+#include "game/level/ObstacleConfigCollection.h"
 #include "game/level/QB_ForkRoadController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/level/QB_LevelObjectAnchor.h"
 #include "game/level/QB_StepController.h"
 #include "game/level/ThemeData.h"
+#include "game/level/UnitCollection.h"
+#include "game/units/QB_BridgeEnemies.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GunItem.h"
+#include "game/units/traps/PushTraps.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ShaderProperty.h"
 
@@ -185,17 +190,51 @@ void QB_LevelController::GenerateGate() {
 }
 
 void QB_LevelController::GenerateObstacleBridgeEnemy() {
+  const UnitCollection* units = Units();
   for (const ObstacleBridgeEnemyMasterData& data : masterData.ObstacleBridgeEnemy) {
-    GetWorld().GetLog().Info("bridge obstacle " + data.id + " on cell " + std::to_string(data.spawnIndex) +
-                             ": bridge jumpers are not in this build");
+    auto* obstacle = dynamic_cast<QB_BridgeEnemyJumpController*>(CreateObstacle(data.id, data.spawnIndex));
+    if (obstacle == nullptr) continue;
+    obstacle->Init();
+    for (const EnemyMasterData& entry : data.enemies) {
+      const UnitData* unit = units != nullptr ? units->GetUnitDataByID(entry.id) : nullptr;
+      const EnemyConfig* config =
+          unit != nullptr && EnemyConfigs != nullptr ? EnemyConfigs->GetEnemyConfig(unit->ID) : nullptr;
+      obstacle->SpawnEnemy(entry.number, unit, config, IsLevelBoss(), masterData.LevelType);
+    }
+    allObstacles.push_back(obstacle);
   }
 }
 
 void QB_LevelController::GenerateObstacle() {
   for (const ObstacleMasterData& data : masterData.ObstacleDatas) {
-    GetWorld().GetLog().Info("trap " + data.id + " on cell " + std::to_string(data.spawnIndex) +
-                             ": traps are not in this build");
+    QB_TrapBase* trap = CreateObstacle(data.id, data.spawnIndex);
+    if (trap == nullptr) continue;
+    // Platforms replace the stretch of road they stand on.
+    if (dynamic_cast<QB_TrapPlatform*>(trap) != nullptr || dynamic_cast<QB_TrapEnemyPlatformPush*>(trap) != nullptr) {
+      if (engine::Node* road = levelObjectAnchors[static_cast<size_t>(data.spawnIndex)]->Road()) road->SetActive(false);
+    }
+    trap->Init();
+    allObstacles.push_back(trap);
   }
+}
+
+QB_TrapBase* QB_LevelController::CreateObstacle(const std::string& id, int spawnIndex) {
+  QB_LevelObjectAnchor* anchor = AnchorAt(spawnIndex, "obstacle");
+  if (anchor == nullptr) return nullptr;
+  const ObstacleConfig* config = obstacleConfigs != nullptr ? obstacleConfigs->GetConfigByID(id) : nullptr;
+  if (config == nullptr) {
+    GetWorld().GetLog().Error("QB_LevelController: no obstacle config " + id + "; obstacle skipped");
+    return nullptr;
+  }
+  const engine::Node& spot = anchor->GetNode();
+  engine::Node* node = Create(config->prefab, spot.GetPosition(), spot.GetRotation(), &GetNode());
+  if (node == nullptr) return nullptr;
+  auto* trap = node->GetComponent<QB_TrapBase>();
+  if (trap == nullptr) {
+    GetWorld().GetLog().Error("QB_LevelController: obstacle template \"" + config->prefab + "\" has no trap");
+    GetWorld().Destroy(*node);
+  }
+  return trap;
 }
 
 void QB_LevelController::GenerateGun() {

@@ -54,7 +54,7 @@ class QB_LevelController : public engine::Component {
   std::vector<std::string> allCellMap;
   std::vector<QB_LevelObjectAnchor*> levelObjectAnchors;
   std::vector<QB_GateController*> allGates;
-  std::vector<QB_TrapBase*> allObstacles;  // traps are not in this build: stays empty
+  std::vector<QB_TrapBase*> allObstacles;  // traps and bridge obstacles, in build order
   std::vector<QB_GunItem*> allGuns;
   std::vector<QB_BarrelTrap*> allBarrel;  // barrels spawned on this level
   std::vector<engine::Node*> allStep;
@@ -85,7 +85,7 @@ class QB_LevelController : public engine::Component {
   void InitDataSpawnBarrel(int anchorIndex);
   // Returns every spawned barrel to its pool.
   void ClearBarrel();
-  // Every frame of play: the traps' update.
+  // Every frame of play: every trap and bridge obstacle's update, in build order.
   void OnUpdate();
   // Stops every spawn routine of this level.
   void StopSpawnEnemy();
@@ -103,6 +103,8 @@ class QB_LevelController : public engine::Component {
   void GenerateGate();
   void GenerateObstacleBridgeEnemy();
   void GenerateObstacle();
+  // An obstacle's template on its anchor, or null with a logged content error.
+  QB_TrapBase* CreateObstacle(const std::string& id, int spawnIndex);
   void GenerateGun();
   void GenerateNeutral();
   void GenerateNeutralRect();

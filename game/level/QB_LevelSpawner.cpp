@@ -14,6 +14,7 @@
 #include "game/units/enemies/QB_BarrelTrap.h"
 #include "game/units/enemies/QB_EnemyBossSoloController.h"
 #include "game/units/enemies/QB_TruckEnemyController.h"
+#include "game/units/traps/QB_TrapBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +234,8 @@ void QB_LevelController::ClearBarrel() {
 }
 
 void QB_LevelController::OnUpdate() {
-  // Traps are not in this build; allObstacles stays empty and nothing updates.
+  const float deltaTime = GetWorld().GetTime().deltaTime;
+  for (size_t i = 0; i < allObstacles.size(); ++i) allObstacles[i]->OnUpdate(deltaTime);
 }
 
 void QB_LevelController::StopSpawnEnemy() { StopAllRoutines(); }

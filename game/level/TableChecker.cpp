@@ -277,8 +277,16 @@ class Checker {
   }
 
   void CheckObstacles() {
-    std::optional<TableRead> read = Rows(kObstacles, 2);
+    std::optional<TableRead> read = Rows(kObstacles, 3);
     if (!read) return;
+    for (const TableRow& row : read->rows) {
+      Float(kObstacles, row, 2, "CrowdShare");
+      const float share = TableText::ParseFloat(row.fields[2]).value_or(0.0f);
+      if (share < 0.0f || share > 1.0f) {
+        Report(kObstacles, row.line, "CrowdShare", Quoted(row.fields[2]) + " is not a share between 0 and 1");
+      }
+      obstacleShares.emplace(row.fields[0], std::clamp(share, 0.0f, 1.0f));
+    }
     for (const auto& [id, line] : Ids(kObstacles, *read, "ID")) {
       obstacleRows.insert(id);
       if (authored.obstacleConfigs.GetConfigByID(id) == nullptr) {
@@ -373,8 +381,9 @@ class Checker {
   // The crowd along the road at best: the better gate half every time, every
   // neutral joined, the better gun of every pick-up, and the un-upgraded
   // crowd's shooting while each group comes at it; what is not shot down is
-  // paid for by contact. Traps are left out. Reports the first cell where
-  // even that leaves nobody.
+  // paid for by contact, and each trap takes its share of the crowd (the
+  // least a crowd passing it loses, from the obstacles table). Reports the
+  // first cell where even that leaves nobody.
   void CheckWinnable(int line, const MapsData& row, const MapMasterData& level) {
     if (row.IsBonus()) return;  // a bonus level is always won
     const int own = TeamColorIndexByName(kCrowdColorName);
@@ -407,6 +416,11 @@ class Checker {
           best = best ? std::max(*best, right) : right;
         }
         if (best) crowd = *best;
+      }
+      for (const ObstacleMasterData& trap : level.ObstacleDatas) {
+        if (trap.spawnIndex != cell) continue;
+        const auto share = obstacleShares.find(trap.id);
+        if (share != obstacleShares.end()) crowd -= static_cast<int>(std::floor(static_cast<float>(crowd) * share->second));
       }
       if (crowd <= 0) {
         Report(kLevels, line, Cell(cell),
@@ -706,6 +720,7 @@ class Checker {
   std::set<std::string> gunRows;
   std::map<std::string, VanguardParamsGunsData> guns;  // first row of each id
   std::set<std::string> obstacleRows;
+  std::map<std::string, float> obstacleShares;  // the share of a crowd each trap takes at least
   // A player who bought nothing: upgrade level 1 of each table.
   int startCrowd = 1;
   int startAddDamage = 0;

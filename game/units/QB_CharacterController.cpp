@@ -59,6 +59,9 @@ void QB_CharacterController::UpdateDropDown() {
   const float dt = GetWorld().GetTime().deltaTime;
   engine::Node& node = GetNode();
   node.SetPosition(node.GetPosition() + engine::kDown * moveSpeed * speedConstant * dt);
+  // Deep enough: gone. Without this an enemy that fell through a trap's hole
+  // would stay on the enemy list and hold up the end fight.
+  if (node.GetPosition().y < kFallDeathDepth && hp > 0.0f) TakeDamage(10000.0f);
 }
 
 void QB_CharacterController::UpdateGroupToLocalCenter() {

@@ -24,6 +24,7 @@ class QB_Manager;
 class QB_CharacterController : public engine::Component {
  public:
   static constexpr float speedConstant = 3.0f;  // base running speed, also the fall factor
+  static constexpr float kFallDeathDepth = -10.0f;  // a falling unit dies below this height
 
   // ---- set on the unit's object (the prefab fills them) ----
   engine::Collider* collider = nullptr;

@@ -133,7 +133,7 @@ void QB_SoldierController::OnCollisionEnter(engine::Collision& collision) {
   if (collision.node->CompareTag("Enemy")) {
     DieAgainst(collision.node->GetComponentInParent<QB_EnemyController>(true));
   } else if (collision.node->CompareTag("EnemyRig")) {
-    // Bridge jumpers are characters too; their own kind is not in this build.
+    // A bridge jumper leaping into the crowd.
     DieAgainst(collision.node->GetComponentInParent<QB_CharacterController>(true));
   }
 }

@@ -66,7 +66,9 @@ class ScreenshotTest : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
       if (!OnPath("xvfb-run")) GTEST_SKIP() << "no display and no xvfb-run (scripts/install-deps.sh installs it)";
-      prefix = "xvfb-run -a ";
+      // Tests run side by side: each process starts looking for a free
+      // display at its own number, so two xvfb-runs never race for one.
+      prefix = "xvfb-run -a -n " + std::to_string(1000 + ::getpid() % 20000) + " ";
     }
   }
 

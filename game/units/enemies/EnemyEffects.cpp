@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/pool/PoolManager.h"
-#include "game/audio/SoundManager.h"
+#include "game/core/GameEvents.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/effects/QB_EffectController.h"
 
@@ -14,7 +14,7 @@ constexpr float kExplosionSeconds = 1.5f;
 
 void PlayExplosion(engine::World& world, engine::Vector3 at, bool withSound) {
   if (withSound) {
-    if (SoundManager* sound = SoundManager::Instance(world)) sound->PlaySoundBoom();
+    GameEvents::Of(world).Raise(events::PlaySoundBoom{});
   }
   if (world.GetPools().HasPool(QB_GameConstants::OBJ_POOL_EXPLOSION_1)) {
     QB_EffectController::PlayFromPool(world, QB_GameConstants::OBJ_POOL_EXPLOSION_1, at, engine::kIdentityRotation,

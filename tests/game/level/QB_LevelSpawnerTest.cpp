@@ -190,9 +190,20 @@ TEST_F(QB_LevelSpawnerTest, EveryShippedRowSpawnsAllItsKinds) {
   EXPECT_GT(trucks, 0u);
   EXPECT_GT(enemies, 0u);
   for (const char* stub : {"enemy kind is not in this build", "truck spawning is not in this build",
-                           "barrel spawning is not in this build"}) {
+                           "barrel spawning is not in this build", "traps are not in this build",
+                           "bridge jumpers are not in this build"}) {
     EXPECT_FALSE(log.Contains(stub)) << stub;
   }
+}
+
+TEST_F(QB_LevelSpawnerTest, TrapsAndBridgesAreBuiltWithTheLevel) {
+  game::QB_LevelController& level =
+      Build({.cells = {{0, "Start"}, {8, "Obstacle:SawSlide"}, {10, "ObsBridge01:C01-2"}, {20, "End"}}});
+  Steps(30);
+  // The saw and the bridge with its two jumpers, who count as enemies.
+  ASSERT_EQ(level.allObstacles.size(), 2u);
+  EXPECT_EQ(scene.manager.listEnemy.size(), 2u);
+  EXPECT_FALSE(log.Contains("not in this build"));
 }
 
 }  // namespace

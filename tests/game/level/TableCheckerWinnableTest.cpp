@@ -68,6 +68,11 @@ class OneLevel {
 
   std::vector<game::TableProblem> Problems() const { return game::CheckTables(temp.Path()); }
 
+  // The share of a crowd the trap `id` takes at least, in the obstacles table.
+  void SetTrapShare(const std::string& id, const std::string& share) const {
+    ReplaceRow("tables/obstacles.csv", id + ",", id + ",test trap," + share);
+  }
+
   // The cells the winnability problems are reported at.
   std::vector<std::string> Unwinnable() const {
     std::vector<std::string> found;
@@ -106,6 +111,41 @@ std::vector<std::string> Road(int length, const std::vector<std::pair<int, std::
   cells.back() = "End";
   for (const auto& [cell, text] : objects) cells.at(static_cast<size_t>(cell - 1)) = text;
   return cells;
+}
+
+// The crowd is 32 after the gate on S3; the 40 on S6 leave soldiers standing
+// (the case above), unless a trap on the way took half of the crowd first.
+TEST(TableCheckerWinnableTest, EachTrapTakesItsShareOfTheCrowd) {
+  const std::string gate = "Gate:0.5;Add-Blue-30;Add-Blue-2";
+  const std::string forty = "Enemy:C91-20;C91-20";
+  struct Case {
+    const char* name;
+    std::string share;
+    std::vector<std::pair<int, std::string>> objects;
+    std::vector<std::string> lostAt;
+  };
+  const std::vector<Case> cases = {
+      {"a trap that costs nothing", "0", {{3, gate}, {5, "Obstacle:SawSlide"}, {6, forty}}, {}},
+      {"half the crowd gone before the group", "0.5", {{3, gate}, {5, "Obstacle:SawSlide"}, {6, forty}}, {"S6"}},
+      {"the same trap after the group", "0.5", {{3, gate}, {6, forty}, {8, "Obstacle:SawSlide"}}, {}},
+      {"a trap nobody gets past", "1", {{3, gate}, {5, "Obstacle:SawSlide"}}, {"S5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OneLevel level(Road(20, c.objects));
+    level.SetTrapShare("SawSlide", c.share);
+    EXPECT_EQ(level.Unwinnable(), c.lostAt);
+  }
+}
+
+TEST(TableCheckerWinnableTest, ATrapShareOutsideZeroToOneIsReported) {
+  const OneLevel level(Road(10, {{3, "Gate:0.5;Add-Blue-10;Add-Blue-2"}}));
+  level.SetTrapShare("AxeSwing", "1.5");
+  bool reported = false;
+  for (const game::TableProblem& problem : level.Problems()) {
+    reported |= problem.cell == "CrowdShare" && problem.message.find("between 0 and 1") != std::string::npos;
+  }
+  EXPECT_TRUE(reported);
 }
 
 TEST(TableCheckerWinnableTest, TheFixtureItselfIsClean) {
