@@ -4,6 +4,7 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
+#include "game/level/EndGameTrigger.h"
 #include "game/level/MapsData.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
@@ -29,6 +30,7 @@ std::string SummaryLine(const LevelSummary& summary) {
   line["frames"] = summary.frames;
   // Rounded so the line reads the same on every machine that runs the same steps.
   line["distance"] = static_cast<double>(static_cast<int64_t>(summary.distance * 100.0f + 0.5f)) / 100.0;
+  line["fight_timeout"] = summary.fightTimeout;
   return line.dump();
 }
 
@@ -99,6 +101,9 @@ void LevelRecorder::EndLevel() {
   current.frames = world.GetTime().frameCount - startFrame;
   if (const game::QB_GroupMovingController* mover = manager.GroupMovingController()) {
     current.distance = mover->TotalTravelDistance();
+  }
+  if (const game::QB_LevelController* map = manager.CurrentMap(); map != nullptr && map->GetEndGameTrigger() != nullptr) {
+    current.fightTimeout = map->GetEndGameTrigger()->FightTimedOut();
   }
   const game::UserData* record = Record(world);
   coinsAtEnd = record != nullptr ? record->Coins : 0;

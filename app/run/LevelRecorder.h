@@ -21,6 +21,7 @@ struct LevelSummary {
   int enemiesKilled = 0;
   int64_t frames = 0;   // frames from the tap to play to the end of the level
   float distance = 0.0f;
+  bool fightTimeout = false;  // the end fight was ended by its last-guard timeout
 };
 
 // The summary line: one JSON object, keys in a fixed order.
