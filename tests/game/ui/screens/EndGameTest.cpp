@@ -140,18 +140,19 @@ TEST_F(EndGameTest, AfterTheStopTheAdsButtonStaysDisabled) {
   }
 }
 
-TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartWithoutSavingAndLeaves) {
-  const std::string before = Saved();
+TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartSavesAndLeaves) {
   game::UIEndGame& screen = ShowEnd(true, 25.7f);
   Continue(screen);
-  const std::string afterContinue = Saved();  // the level advance saves
+  // The level advance saved; the balance has not changed yet.
+  EXPECT_NE(Saved().find("\"Coins\": 0"), std::string::npos) << Saved();
   Click(screen.BtnOnClaimRewards);
   EXPECT_FALSE(screen.BtnOnClaimRewards->interactable);
   EXPECT_FALSE(screen.adsButton->interactable);
   Simulate(2.5f);
   EXPECT_EQ(Record().Coins, 25);
   EXPECT_EQ(leaves, 1);
-  EXPECT_EQ(Saved(), afterContinue);
+  // Saved with the coins: a game closed now keeps the finished level's reward.
+  EXPECT_NE(Saved().find("\"Coins\": 25"), std::string::npos) << Saved();
   EXPECT_EQ(Param(*LastEvent("coin_earned"), "placement"), "EndGame");
 }
 
