@@ -8,6 +8,8 @@
 #include "game/level/MapsData.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
+#include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/UIEndGame.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <nlohmann/json.hpp>
@@ -66,8 +68,12 @@ void LevelRecorder::LateUpdate() {
       break;
     case Phase::Ended:
       if (state == game::QB_GameConstants::MAINMENU) {
-        game::UserData* record = Record(world);
-        current.coins = record != nullptr ? record->Coins - coinsAtEnd : 0;
+        // What the claim paid, not the change of the balance: upgrades bought
+        // on the end screen spend from it in between.
+        auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world);
+        const auto* endScreen =
+            gui != nullptr ? gui->GetGUI<game::UIEndGame>(DUroreduvi::GUI::GUI_UIEndGameHandler) : nullptr;
+        current.coins = endScreen != nullptr ? endScreen->PaidCoins() : 0;
         finished += 1;
         phase = Phase::Waiting;
         if (onLevelFinished) onLevelFinished(current);
@@ -105,8 +111,6 @@ void LevelRecorder::EndLevel() {
   if (const game::QB_LevelController* map = manager.CurrentMap(); map != nullptr && map->GetEndGameTrigger() != nullptr) {
     current.fightTimeout = map->GetEndGameTrigger()->FightTimedOut();
   }
-  const game::UserData* record = Record(world);
-  coinsAtEnd = record != nullptr ? record->Coins : 0;
   phase = Phase::Ended;
 }
 

@@ -14,7 +14,7 @@ struct LevelSummary {
   int row = 0;          // Level id of the table row played
   std::string type;     // the row's LevelType
   bool win = false;
-  int64_t coins = 0;    // coins credited between the end of the level and the next menu
+  int64_t coins = 0;    // coins the end screen's claim paid into the balance
   int crowdStart = 0;
   int crowdMax = 0;
   int crowdEnd = 0;
@@ -51,7 +51,6 @@ class LevelRecorder : public engine::Component {
   Phase phase = Phase::Waiting;
   LevelSummary current;
   int64_t startFrame = 0;
-  int64_t coinsAtEnd = 0;
   int finished = 0;
 };
 

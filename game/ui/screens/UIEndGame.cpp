@@ -90,6 +90,7 @@ bool UIEndGame::Show(const GUI::GUIParams& parameter) {
     totalRewardCoin = ParamOr<float>(parameter, 2, 0.0f);
   }
   rewardClaimed = false;
+  paidCoins = 0;
   continued = false;
   // The claim button's listener is bound once when the screen is built, so a
   // screen shown again never pays twice for one click.
@@ -183,8 +184,9 @@ void UIEndGame::OnClaimRewards() {
     // (and was saved) on continue, so a game closed before the next save
     // point would otherwise lose a finished level's coins for good.
     if (UserData* record = Record(world)) {
-      record->AddCoin(WholePart(totalRewardCoin));
-      LogClaim(world, WholePart(totalRewardCoin), record->Coins);
+      paidCoins = WholePart(totalRewardCoin);
+      record->AddCoin(paidCoins);
+      LogClaim(world, paidCoins, record->Coins);
     }
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
     SaveRecord(world);
@@ -227,8 +229,9 @@ void UIEndGame::OnStopRoulette(float multiplier) {
   auto arrived = [this, additional] {
     engine::World& world = GetWorld();
     if (UserData* record = Record(world)) {
-      record->AddCoin(additional + WholePart(totalRewardCoin));
-      LogClaim(world, additional + WholePart(totalRewardCoin), record->Coins);
+      paidCoins = additional + WholePart(totalRewardCoin);
+      record->AddCoin(paidCoins);
+      LogClaim(world, paidCoins, record->Coins);
     }
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
     SaveRecord(world);
