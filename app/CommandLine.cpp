@@ -340,6 +340,8 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::QuitSignals::Install();
   ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/false, summary.Stream()));
   engine::World& world = game.GetWorld();
+  world.GetLog().Info("Content folder: " + content.string() + ", data folder: " +
+                      world.GetAssets().WritableFolder().string());
   engine::GlRenderer* renderer = nullptr;
   if (window) {
     renderer = AttachScreenshotRenderer(world, *window);
@@ -400,6 +402,8 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::QuitSignals::Install();
   ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/true, summary.Stream()));
   engine::World& world = game.GetWorld();
+  world.GetLog().Info("Content folder: " + content.string() + ", data folder: " +
+                      world.GetAssets().WritableFolder().string());
   const glm::ivec2 drawable = window.DrawableSize();
   world.GetInput().SetScreenSize(drawable.x, drawable.y);
   std::string error;
@@ -503,7 +507,7 @@ int RunApp(int argc, char** argv) {
   runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
   runCommand->add_flag("--autoplay", run.autoplay, "The bot plays, through injected input");
   runCommand->add_option("--levels", run.levels, "Stop after this many finished levels (0: no limit)")
-      ->check(CLI::Range(0, 1000000000).description("a whole number from 0 (no limit) to 1000000000"));
+      ->check(CLI::Range(0, 1000000000));
   runCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
   runCommand->add_option("--summary", run.summary, "JSON line per finished level to this file ('-' for stdout)");
   runCommand->add_option("--max-frames", run.maxFrames, "Stop after this many frames")->check(CLI::PositiveNumber);

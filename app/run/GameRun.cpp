@@ -32,6 +32,7 @@
 #include "game/util/FPSCounter.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -270,8 +271,10 @@ std::vector<std::function<void()>> GameInstallSteps(engine::World& world, const 
     LevelRecorder& recorder = driver.AddComponent<LevelRecorder>();
     std::ostream* summaryOut = options.summaryOut;
     std::ostream* progressOut = options.progressOut;
-    recorder.onLevelFinished = [summaryOut, progressOut, &levelsFinished](const LevelSummary& summary) {
+    recorder.onLevelFinished = [summaryOut, progressOut, &levelsFinished, telemetry](const LevelSummary& summary) {
       levelsFinished += 1;
+      // The end of a level is the analytics' save point between pauses.
+      telemetry->FlushAnalytics();
       if (summaryOut != nullptr) *summaryOut << SummaryLine(summary) << '\n' << std::flush;
       if (progressOut != nullptr) *progressOut << ProgressLine(summary) << '\n' << std::flush;
     };
@@ -298,6 +301,8 @@ ShippedGame::ShippedGame(ShippedGameOptions chosen) : options(std::move(chosen))
                                                      [this, &w, screen] {
                                                        loaded = true;
                                                        w.Destroy(*screen);
+                                                       // Everything is up: the start-up resume.
+                                                       w.RaiseApplicationStarted();
                                                      });
   };
 }
@@ -312,8 +317,9 @@ ShippedGame::~ShippedGame() {
 int64_t DefaultFrameLimit(const RunOptions& options) {
   // Five minutes of play per level (menus and end screens included) is far
   // more than any shipped level takes; a run stuck somewhere stops there.
+  // --levels 0 plays until the game is closed (or a quit signal arrives).
   constexpr int64_t kFramesPerLevel = 60 * 60 * 5;
-  return options.levels > 0 ? kFramesPerLevel * options.levels : kFramesPerLevel * 100;
+  return options.levels > 0 ? kFramesPerLevel * options.levels : std::numeric_limits<int64_t>::max();
 }
 
 }  // namespace app

@@ -2,6 +2,9 @@
 #include "support/BinaryRun.h"
 #include "support/TempFolder.h"
 
+#include "engine/log/Logger.h"
+#include "engine/storage/KeyValueStore.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -58,12 +61,57 @@ TEST(CommandLineTest, BadArgumentsFailWithAMessage) {
       {"demo --frames lots", "--frames"},
       {"fly", "fly"},
       {"demo --summary /nonexistent-folder/x.json --frames 1 --quiet", "Cannot write the summary"},
+      {"run --headless --levels -1", "not in range 0 to 1000000000"},
+      {"run --headless --seed -1", "is not a whole number from 0 to 18446744073709551615"},
+      {"run --headless --seed 18446744073709551616", "is not a whole number from 0 to 18446744073709551615"},
+      {"run --headless --seed 3x", "is not a whole number"},
+      {"run --headless --levels 1 --events /nonexistent-folder/events.jsonl", "Cannot write the events"},
+      {"run --headless --levels 1 --summary /nonexistent-folder/s.jsonl", "Cannot write the summary"},
+      {"--content /nonexistent-content run --headless --levels 1", "/nonexistent-content is not a readable content folder"},
+      {"--content /tmp run --headless --levels 1", "Pass --content DIR"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunBinary(c.arguments);
     EXPECT_NE(run.exitCode, 0) << c.arguments;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << "\n" << run.out;
   }
+}
+
+// A build or an install anywhere finds the game's content without flags.
+TEST(CommandLineTest, AnInstalledGameFindsItsContentInItsShareFolder) {
+  const testsupport::TempFolder temp("mf-app-install");
+  const std::filesystem::path prefix = temp.Create() / "prefix";
+  const std::filesystem::path build = std::filesystem::path(MF_BINARY).parent_path().parent_path();
+  const RunResult install =
+      testsupport::RunCommandLine("cmake --install " + build.string() + " --prefix " + prefix.string() + " 2>&1");
+  ASSERT_EQ(install.exitCode, 0) << install.out;
+  ASSERT_TRUE(std::filesystem::exists(prefix / "share/march-fire/content/tables/levels.csv"));
+  const RunResult run = testsupport::RunCommandLine((prefix / "bin/march-fire").string() + " --verbose --data-dir " +
+                                                    (temp.Path() / "data").string() +
+                                                    " run --headless --max-frames 5 2>&1");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("Content folder: " + (prefix / "share/march-fire/content").string()), std::string::npos)
+      << run.out;
+}
+
+// --levels 0 plays until the game is stopped; SIGTERM stops it through the
+// quit path, so the progress and the analytics totals are saved.
+TEST(CommandLineTest, AQuitSignalEndsAnEndlessRunAndSavesOnTheWayOut) {
+  const testsupport::TempFolder temp("mf-app-signal");
+  const std::filesystem::path data = temp.Create() / "data";
+  const std::filesystem::path summary = temp.Path() / "summary.jsonl";
+  const std::string command = "timeout --preserve-status -s TERM 8 " + std::string(MF_BINARY) + " --quiet --data-dir " + data.string() +
+                              " run --headless --autoplay --levels 0 --summary " + summary.string() + " 2>&1";
+  const RunResult run = testsupport::RunCommandLine(command);
+  EXPECT_EQ(run.exitCode, 128 + 15) << run.out;
+  EXPECT_NE(run.out.find("stopped by signal 15"), std::string::npos) << run.out;
+  engine::LoggerOptions quiet;
+  quiet.console = false;
+  engine::Logger log(quiet);
+  auto store = engine::KeyValueStore::OpenFile(data / "store.db", log);
+  EXPECT_TRUE(store->HasKey("MarchFireUserData"));
+  EXPECT_GT(store->GetFloat("total_time"), 0.0f) << "the play time is counted when the game quits";
+  EXPECT_TRUE(store->HasKey("PocketSalvoAnalytics")) << "the analytics counts are kept at quit";
 }
 
 }  // namespace

@@ -73,6 +73,23 @@ TEST(ApplicationEventsTest, PauseArrivesAtTheStartOfTheNextFrameInCreationOrder)
   EXPECT_EQ(journal, (Journal{"a update", "b update"}));
 }
 
+TEST(ApplicationEventsTest, StartingUpAnnouncesOneResumeUnlessTheApplicationIsAway) {
+  engine::World world(testsupport::QuietWorldOptions());
+  Journal journal;
+  world.CreateNode("a").AddComponent<Listener>(journal, "a");
+  world.Step();
+  journal.clear();
+  world.RaiseApplicationStarted();
+  world.Step();
+  EXPECT_EQ(journal, (Journal{"a resume", "a update"})) << "in the foreground at start";
+
+  journal.clear();
+  world.RaiseApplicationPause(true);
+  world.RaiseApplicationStarted();  // came up already minimised
+  world.Step();
+  EXPECT_EQ(journal, (Journal{"a pause", "a update"}));
+}
+
 TEST(ApplicationEventsTest, QuitIsDeliveredOnceToActiveComponentsEnabledOrNot) {
   engine::World world(testsupport::QuietWorldOptions());
   Journal journal;

@@ -142,11 +142,10 @@ TEST_F(EndGameTest, AfterTheStopTheAdsButtonStaysDisabled) {
   }
 }
 
-TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartSavesAndLeaves) {
+TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartSavesItAndLeaves) {
   game::UIEndGame& screen = ShowEnd(true, 25.7f);
   Continue(screen);
-  // The level advance saved; the balance has not changed yet.
-  EXPECT_NE(Saved().find("\"Coins\": 0"), std::string::npos) << Saved();
+  const std::string afterContinue = Saved();  // the level advance saves
   Click(screen.BtnOnClaimRewards);
   EXPECT_FALSE(screen.BtnOnClaimRewards->interactable);
   EXPECT_FALSE(screen.adsButton->interactable);
@@ -154,7 +153,7 @@ TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartSavesAndLeaves) {
   EXPECT_EQ(Record().Coins, 25);
   EXPECT_EQ(screen.PaidCoins(), 25) << "what a run's summary reports";
   EXPECT_EQ(leaves, 1);
-  // Saved with the coins: a game closed now keeps the finished level's reward.
+  EXPECT_NE(Saved(), afterContinue) << "the paid coins reach the store at once";
   EXPECT_NE(Saved().find("\"Coins\": 25"), std::string::npos) << Saved();
   EXPECT_EQ(Param(*LastEvent("coin_earned"), "placement"), "EndGame");
 }
