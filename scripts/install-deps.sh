@@ -10,7 +10,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libsqlite3-dev nlohmann-json3-dev
   libcurl4-openssl-dev libtweeny-dev libspdlog-dev libcli11-dev
   libgl1-mesa-dri libegl1
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

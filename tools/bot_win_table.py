@@ -9,7 +9,8 @@ Every seed runs `march-fire run --headless --autoplay` in its own fresh data
 folder, so saved progress never leaks from one run into the next. A lost level
 is replayed by the game, so a row can be played more than once in a run; the
 table counts every attempt ("won / played") and, apart from that, how many
-runs won the row at their first try.
+runs won the row at their first try. "ended by the timeout" counts the levels
+whose end fight only the last-guard timeout ended (0 on sound content).
 """
 
 import argparse
@@ -95,6 +96,7 @@ def main():
     first_tries = collections.Counter()
     first_wins = collections.Counter()
     crowd_end = collections.defaultdict(list)
+    timeouts = collections.Counter()
     row_played = collections.Counter()
     row_won = collections.Counter()
     for seed, lines in results:
@@ -105,6 +107,8 @@ def main():
             win = line["result"] == "win"
             played[group] += 1
             row_played[row] += 1
+            if line.get("fight_timeout"):
+                timeouts[group] += 1
             if win:
                 won[group] += 1
                 row_won[row] += 1
@@ -119,13 +123,13 @@ def main():
 
     total = sum(len(lines) for _, lines in results)
     print(f"{len(seeds)} seeds ({args.seeds}), {args.levels} levels each, {total} levels played\n")
-    print("| group | won / played | win rate | first try won | crowd at a win (median) |")
-    print("|---|---|---|---|---|")
+    print("| group | won / played | win rate | first try won | crowd at a win (median) | ended by the timeout |")
+    print("|---|---|---|---|---|---|")
     for group in sorted(played, key=group_key):
         rate = 100.0 * won[group] / played[group]
         median = statistics.median(crowd_end[group]) if crowd_end[group] else 0
         print(f"| {group} | {won[group]} / {played[group]} | {rate:.0f} % | "
-              f"{first_wins[group]} / {first_tries[group]} | {median:g} |")
+              f"{first_wins[group]} / {first_tries[group]} | {median:g} | {timeouts[group]} |")
     if args.rows:
         print("\n| row | group | type | won / played |")
         print("|---|---|---|---|")

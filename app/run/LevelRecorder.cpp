@@ -4,9 +4,12 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
+#include "game/level/EndGameTrigger.h"
 #include "game/level/MapsData.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
+#include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/UIEndGame.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <nlohmann/json.hpp>
@@ -29,6 +32,7 @@ std::string SummaryLine(const LevelSummary& summary) {
   line["frames"] = summary.frames;
   // Rounded so the line reads the same on every machine that runs the same steps.
   line["distance"] = static_cast<double>(static_cast<int64_t>(summary.distance * 100.0f + 0.5f)) / 100.0;
+  line["fight_timeout"] = summary.fightTimeout;
   return line.dump();
 }
 
@@ -64,8 +68,12 @@ void LevelRecorder::LateUpdate() {
       break;
     case Phase::Ended:
       if (state == game::QB_GameConstants::MAINMENU) {
-        game::UserData* record = Record(world);
-        current.coins = record != nullptr ? record->Coins - coinsAtEnd : 0;
+        // What the claim paid, not the change of the balance: upgrades bought
+        // on the end screen spend from it in between.
+        auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world);
+        const auto* endScreen =
+            gui != nullptr ? gui->GetGUI<game::UIEndGame>(DUroreduvi::GUI::GUI_UIEndGameHandler) : nullptr;
+        current.coins = endScreen != nullptr ? endScreen->PaidCoins() : 0;
         finished += 1;
         phase = Phase::Waiting;
         if (onLevelFinished) onLevelFinished(current);
@@ -100,8 +108,9 @@ void LevelRecorder::EndLevel() {
   if (const game::QB_GroupMovingController* mover = manager.GroupMovingController()) {
     current.distance = mover->TotalTravelDistance();
   }
-  const game::UserData* record = Record(world);
-  coinsAtEnd = record != nullptr ? record->Coins : 0;
+  if (const game::QB_LevelController* map = manager.CurrentMap(); map != nullptr && map->GetEndGameTrigger() != nullptr) {
+    current.fightTimeout = map->GetEndGameTrigger()->FightTimedOut();
+  }
   phase = Phase::Ended;
 }
 

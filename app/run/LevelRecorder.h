@@ -14,13 +14,14 @@ struct LevelSummary {
   int row = 0;          // Level id of the table row played
   std::string type;     // the row's LevelType
   bool win = false;
-  int64_t coins = 0;    // coins credited between the end of the level and the next menu
+  int64_t coins = 0;    // coins the end screen's claim paid into the balance
   int crowdStart = 0;
   int crowdMax = 0;
   int crowdEnd = 0;
   int enemiesKilled = 0;
   int64_t frames = 0;   // frames from the tap to play to the end of the level
   float distance = 0.0f;
+  bool fightTimeout = false;  // the end fight was ended by its last-guard timeout
 };
 
 // The summary line: one JSON object, keys in a fixed order.
@@ -50,7 +51,6 @@ class LevelRecorder : public engine::Component {
   Phase phase = Phase::Waiting;
   LevelSummary current;
   int64_t startFrame = 0;
-  int64_t coinsAtEnd = 0;
   int finished = 0;
 };
 

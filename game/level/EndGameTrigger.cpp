@@ -36,6 +36,7 @@ void EndGameTrigger::Arm() {
   // fight timers of the level before, which must not judge the new one.
   StopAllRoutines();
   isActive = false;
+  fightTimedOut = false;
 }
 
 void EndGameTrigger::OnTriggerEnter(engine::Collider& other) {
@@ -102,7 +103,7 @@ engine::Routine EndGameTrigger::FightTimers() {
   co_await waitUntil(pullBackDelay);
   PullBackStragglers();
   co_await waitUntil(enemyStuckDelay);
-  EnemyStuckRule();
+  StartRoutine(EnemyStuckWatch());
   co_await waitUntil(soldierStuckDelay);
   SoldierStuckRule();
   co_await waitUntil(fightTimeoutDelay);
@@ -124,12 +125,25 @@ void EndGameTrigger::PullBackStragglers() {
   }
 }
 
-void EndGameTrigger::EnemyStuckRule() {
+engine::Routine EndGameTrigger::EnemyStuckWatch() {
+  // The rule holds from its time on, not only at that moment: enemies the
+  // crowd outran chase it at their own pace and can still be far down the
+  // road when the last enemy in the arena falls. Once the arena is empty of
+  // enemies, those still on their way are stuck.
+  while (!EnemyStuckRule()) {
+    const QB_Manager* manager = QB_Manager::Instance(GetWorld());
+    if (manager == nullptr || manager->listEnemy.empty()) co_return;
+    co_await engine::NextFrame{};
+  }
+}
+
+bool EndGameTrigger::EnemyStuckRule() {
   engine::World& world = GetWorld();
   const std::vector<engine::Collider*> hits =
       engine::Physics::Of(world).OverlapBox(ArenaCenter(), ArenaHalfExtents(), ArenaRotation(), layerMask);
-  if (!hits.empty()) return;
+  if (!hits.empty()) return false;
   if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ForceDieEndGameByStuck();
+  return true;
 }
 
 void EndGameTrigger::SoldierStuckRule() {
@@ -143,6 +157,7 @@ void EndGameTrigger::SoldierStuckRule() {
 void EndGameTrigger::FightTimeout() {
   QB_Manager* manager = QB_Manager::Instance(GetWorld());
   if (manager == nullptr || manager->listEnemy.empty()) return;
+  fightTimedOut = true;
   GetWorld().GetLog().Warning("End fight undecided after {} s: the {} enemies left count as stuck", fightTimeoutDelay,
                               manager->listEnemy.size());
   manager->ForceDieEndGameByStuck();

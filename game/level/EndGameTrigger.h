@@ -29,7 +29,8 @@ class EndGameTrigger : public engine::Component {
   float enemyStuckDelay = 8.0f;
   float soldierStuckDelay = 10.0f;
   // A fight neither stuck rule ends (enemies standing in the arena out of
-  // reach of the block) would never end; at this point it is won.
+  // reach of the block) would never end; at this point it is won. A last
+  // guard: the shipped levels never reach it.
   float fightTimeoutDelay = 20.0f;
 
   // Disarms the trigger (the end of level calls it).
@@ -37,6 +38,8 @@ class EndGameTrigger : public engine::Component {
   // Arms it for a new level and cancels the timers of the previous one.
   void Arm();
   void CreateDefFormation();
+  // This level's end fight was ended by the timeout, not by a fight or a stuck rule.
+  bool FightTimedOut() const { return fightTimedOut; }
 
   // The arena box the timers check: centre, half extents, rotation.
   glm::vec3 ArenaCenter() const;
@@ -53,10 +56,12 @@ class EndGameTrigger : public engine::Component {
   void ComputeArena();
   engine::Routine FightTimers();
   void PullBackStragglers();
-  void EnemyStuckRule();
+  engine::Routine EnemyStuckWatch();
+  bool EnemyStuckRule();
   void SoldierStuckRule();
   void FightTimeout();
   bool arenaReady = false;
+  bool fightTimedOut = false;
 };
 
 }  // namespace game

@@ -83,10 +83,10 @@ engine::Image& AddCard(engine::World& world, engine::Node& parent, const std::st
   return card;
 }
 
-engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size) {
+engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size, float fontSize) {
   engine::Image& badge = AddPanel(world, button, "AdBadge", {0.0f, 1.0f}, {size.x * 0.35f, -size.y * 0.15f}, size, kGold);
   badge.raycastTarget = false;  // a press on the tag is a press on the button
-  AddLabel(world, badge.GetNode(), "Caption", "AD", {0.5f, 0.5f}, {0.0f, 0.0f}, size, 48.0f,
+  AddLabel(world, badge.GetNode(), "Caption", "AD", {0.5f, 0.5f}, {0.0f, 0.0f}, size, fontSize,
            {0.08f, 0.09f, 0.2f, 1.0f});
   return badge;
 }

@@ -57,7 +57,8 @@ engine::Image& AddCard(engine::World& world, engine::Node& parent, const std::st
 
 // ---- ad offers ----
 // The gold "AD" tag on the top-left corner of a button paid for with a video.
-engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size = {100.0f, 64.0f});
+engine::Image& AddAdBadge(engine::World& world, engine::Node& button, glm::vec2 size = {100.0f, 64.0f},
+                          float fontSize = 48.0f);
 
 // ---- what screens read ----
 // The player record and the product events, or null when the scene has none.

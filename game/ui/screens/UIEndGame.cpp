@@ -41,6 +41,11 @@ namespace GUI = DUroreduvi::GUI;
 
 namespace {
 
+// What reached the balance, for the player's log and the tests that watch it.
+void LogClaim(engine::World& world, int32_t paid, int32_t balance) {
+  world.GetLog().Info("End screen: claimed {} coins, balance {} coins", paid, balance);
+}
+
 template <class T>
 T ParamOr(const GUI::GUIParams& parameter, size_t index, T fallback) {
   if (index >= parameter.size()) return fallback;
@@ -85,6 +90,7 @@ bool UIEndGame::Show(const GUI::GUIParams& parameter) {
     totalRewardCoin = ParamOr<float>(parameter, 2, 0.0f);
   }
   rewardClaimed = false;
+  paidCoins = 0;
   continued = false;
   // The claim button's listener is bound once when the screen is built, so a
   // screen shown again never pays twice for one click.
@@ -141,6 +147,7 @@ void UIEndGame::OnContinue() {
   continued = true;
   PlayButtonClick(GetWorld());
   engine::World& world = GetWorld();
+  world.GetLog().Info("End screen: continue after a {}", isWin ? "win" : "loss");
   const QB_Manager* manager = QB_Manager::Instance(world);
   const bool bonusLevel = manager != nullptr && manager->IsLevelBonus();
   QB_LevelManager* levels = QB_LevelManager::Instance(world);
@@ -176,7 +183,11 @@ void UIEndGame::OnClaimRewards() {
     // Saved at once, like the roulette's reward: the level number advanced
     // (and was saved) on continue, so a game closed before the next save
     // point would otherwise lose a finished level's coins for good.
-    if (UserData* record = Record(world)) record->AddCoin(WholePart(totalRewardCoin));
+    if (UserData* record = Record(world)) {
+      paidCoins = WholePart(totalRewardCoin);
+      record->AddCoin(paidCoins);
+      LogClaim(world, paidCoins, record->Coins);
+    }
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
     SaveRecord(world);
     Leave();
@@ -217,7 +228,11 @@ void UIEndGame::OnStopRoulette(float multiplier) {
   if (adsDisableImage != nullptr) adsDisableImage->SetActive(true);
   auto arrived = [this, additional] {
     engine::World& world = GetWorld();
-    if (UserData* record = Record(world)) record->AddCoin(additional + WholePart(totalRewardCoin));
+    if (UserData* record = Record(world)) {
+      paidCoins = additional + WholePart(totalRewardCoin);
+      record->AddCoin(paidCoins);
+      LogClaim(world, paidCoins, record->Coins);
+    }
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
     SaveRecord(world);
     Leave();

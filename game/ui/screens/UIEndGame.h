@@ -91,6 +91,8 @@ class UIEndGame : public DUroreduvi::GUI::GUIBase {
 
   // True once a claim has started on this show: nothing more is paid.
   bool IsRewardClaimed() const { return rewardClaimed; }
+  // Coins this showing's claim put in the balance (0 before the claim and after a loss).
+  int32_t PaidCoins() const { return paidCoins; }
 
   static void Build(engine::Node& root);
 
@@ -101,6 +103,7 @@ class UIEndGame : public DUroreduvi::GUI::GUIBase {
   // them whether the screen still stands.
   engine::Canvas* canvas = nullptr;
   bool rewardClaimed = false;
+  int32_t paidCoins = 0;
   bool continued = false;
 };
 

@@ -79,6 +79,9 @@ bool UIMainMenu::Show(const GUI::GUIParams& parameter) {
   }
   // The last notice of the level may have been its bonus coins; the menu shows the balance.
   if (coinButton != nullptr && record != nullptr) coinButton->OnCoinChanged(record->Coins);
+  if (record != nullptr) {
+    world.GetLog().Info("Main menu: level {}, balance {} coins", record->LevelAttempt.Attempt + 1, record->Coins);
+  }
   return GUIBase::Show(parameter);
 }
 

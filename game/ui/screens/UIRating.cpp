@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/GSystem.h"
 #include "game/ui/screens/ScreenKit.h"
+#include "game/ui/screens/WeaponIcons.h"
 
 #include <string>
 
@@ -19,16 +20,15 @@ namespace GUI = DUroreduvi::GUI;
 
 namespace {
 
-// Two squares, one turned 45 degrees, read as a star at this size.
+// One painted star, tinted by the image's colour.
 engine::Image& AddStarShape(engine::World& world, engine::Node& parent, const std::string& name, float size,
                             glm::vec4 color) {
-  engine::Image& base = AddPanel(world, parent, name, {0.5f, 0.5f}, {0.0f, 0.0f}, {size, size}, color);
-  engine::Image& turned = AddPanel(world, base.GetNode(), "Turned", {0.5f, 0.5f}, {0.0f, 0.0f}, {size, size}, color);
-  turned.GetNode().GetComponent<engine::RectTransform>()->rotation = 45.0f;
+  engine::Image& star = AddPanel(world, parent, name, {0.5f, 0.5f}, {0.0f, 0.0f}, {size, size}, color);
+  star.sprite = StarIcon(world);
+  star.preserveAspect = true;
   // The shape is one picture: taps go to the star's button.
-  base.raycastTarget = false;
-  turned.raycastTarget = false;
-  return base;
+  star.raycastTarget = false;
+  return star;
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ void UIRating::Build(engine::Node& root) {
     engine::Button& button = slot.GetNode().AddComponent<engine::Button>();
     button.onClick.AddListener([&screen, i] { screen.OnStarPressed(i); });
     screen.starButtons[static_cast<size_t>(i)] = &button;
-    AddStarShape(world, slot.GetNode(), "Dark", 96.0f, dark);
-    engine::Image& lit = AddStarShape(world, slot.GetNode(), "Lit", 96.0f, kGold);
+    AddStarShape(world, slot.GetNode(), "Dark", 136.0f, dark);
+    engine::Image& lit = AddStarShape(world, slot.GetNode(), "Lit", 136.0f, kGold);
     lit.GetNode().SetActive(false);
     screen.activeStars.push_back(&lit);
   }

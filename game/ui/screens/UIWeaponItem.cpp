@@ -131,9 +131,15 @@ void UIWeaponItem::Build(engine::Node& root) {
   AddPanel(world, locked, "Keyhole", centre, lock, {12.0f, 28.0f}, kCellFace).raycastTarget = false;
   item.lockedGroup = &locked;
 
-  item.adsBtn = &AddButton(world, root, "AdsButton", "UNLOCK", centre, {0.0f, -155.0f}, {250.0f, 90.0f}, kGreen, 50.0f);
+  // The "AD" tag sits inside the button's left end and the caption to its
+  // right, so neither covers the other at the cell's width.
+  item.adsBtn = &AddButton(world, root, "AdsButton", "UNLOCK", centre, {0.0f, -155.0f}, {270.0f, 90.0f}, kGreen, 40.0f);
   item.adsBtn->onClick.AddListener([&item] { item.OnAdsBtn(); });
-  AddAdBadge(world, item.adsBtn->GetNode(), {84.0f, 56.0f});
+  engine::Image& badge = AddAdBadge(world, item.adsBtn->GetNode(), {60.0f, 44.0f}, 34.0f);
+  badge.GetNode().GetComponent<engine::RectTransform>()->anchoredPosition = {38.0f, -45.0f};
+  if (engine::Node* caption = item.adsBtn->GetNode().Find("Caption")) {
+    caption->GetComponent<engine::RectTransform>()->anchoredPosition = {32.0f, 0.0f};
+  }
 
   item.SetSelected(false);
   item.UpdateUI();

@@ -21,6 +21,8 @@ using Vec2 = glm::vec2;
 using Colour = glm::vec4;
 
 constexpr std::string_view kIconPrefix = "Icon_Gun_";
+// No weapon's icon name: weapons' start with kIconPrefix.
+const std::string kStarKey = "Icon_Star";
 
 // Icons are drawn as signed distance shapes in a unit square (y up, guns
 // pointing right), each with its own dark rim, painted back to front. That
@@ -186,6 +188,17 @@ std::vector<Part> HatchetParts() {
   };
 }
 
+// White, so the image's colour decides it (lit gold, dark unlit).
+std::vector<Part> StarParts() {
+  std::vector<Vec2> star;
+  for (int i = 0; i < 10; ++i) {
+    const float radius = i % 2 == 0 ? 0.47f : 0.19f;
+    const float angle = glm::radians(90.0f + 36.0f * static_cast<float>(i));
+    star.push_back(Vec2(0.5f, 0.47f) + radius * Vec2(std::cos(angle), std::sin(angle)));
+  }
+  return {{Polygon(std::move(star)), {1.0f, 1.0f, 1.0f, 1.0f}}};
+}
+
 std::vector<Part> PlaceholderParts() {
   return {
       {Box({0.5f, 0.5f}, {0.38f, 0.38f}, 0.0f, 0.1f), {0.42f, 0.45f, 0.52f, 1.0f}},
@@ -202,6 +215,7 @@ std::vector<Part> PartsOf(std::string_view kind) {
   if (kind == "Shuriken") return ShurikenParts();
   if (kind == "Grenade") return GrenadeParts();
   if (kind == "Hatchet") return HatchetParts();
+  if (kind == "Star") return StarParts();
   return PlaceholderParts();
 }
 
@@ -283,6 +297,11 @@ const engine::Sprite& WeaponIcons::Placeholder() {
   return Paint("", "");
 }
 
+const engine::Sprite& WeaponIcons::Star() {
+  if (auto it = entries.find(kStarKey); it != entries.end()) return it->second.sprite;
+  return Paint(kStarKey, "Star");
+}
+
 const engine::Sprite& WeaponIcons::Paint(const std::string& key, std::string_view kind) {
   Entry entry;
   entry.texture = PaintTexture(key.empty() ? std::string("Icon_Placeholder") : key, PartsOf(kind));
@@ -295,5 +314,7 @@ const engine::Sprite& WeaponIcons::Paint(const std::string& key, std::string_vie
 const engine::Sprite& WeaponIcon(engine::World& world, const std::string& iconName) {
   return WeaponIcons::Of(world).Get(iconName);
 }
+
+const engine::Sprite& StarIcon(engine::World& world) { return WeaponIcons::Of(world).Star(); }
 
 }  // namespace game::screens

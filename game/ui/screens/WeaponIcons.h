@@ -22,6 +22,10 @@ namespace game::screens {
 // while the scene stands.
 const engine::Sprite& WeaponIcon(engine::World& world, const std::string& iconName);
 
+// A five-pointed star, white with a dark rim, for an image's colour to tint
+// (the rating popup's stars). Lives as long as the World's icon book.
+const engine::Sprite& StarIcon(engine::World& world);
+
 // The painted icons of one World, kept on a scene node so that two Worlds never
 // share textures. Found through World::GetSingleton; made on first use.
 class WeaponIcons : public engine::Component {
@@ -33,6 +37,7 @@ class WeaponIcons : public engine::Component {
 
   const engine::Sprite& Get(const std::string& iconName);
   const engine::Sprite& Placeholder();
+  const engine::Sprite& Star();
 
   // The silhouette an icon name draws: the gun kind's name ("Pistol", "Rifle",
   // ...) from the gun table, or empty when the name is not a known weapon.
@@ -45,7 +50,7 @@ class WeaponIcons : public engine::Component {
   };
   const engine::Sprite& Paint(const std::string& key, std::string_view kind);
 
-  std::map<std::string, Entry> entries;  // by icon name; the placeholder under ""
+  std::map<std::string, Entry> entries;  // by icon name; the placeholder under "", the star under kStarKey
 };
 
 }  // namespace game::screens

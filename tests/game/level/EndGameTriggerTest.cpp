@@ -126,9 +126,37 @@ TEST_F(EndGameTriggerTest, AFightNoRuleEndsIsWonAtTwentySeconds) {
   Form();
   Seconds(19.8f);
   EXPECT_FALSE(standing->IsDead());
+  EXPECT_FALSE(scene.endGameTrigger.FightTimedOut());
   Seconds(0.4f);
   EXPECT_TRUE(standing->IsDead());
   EXPECT_TRUE(scene.manager.listEnemy.empty());
+  // A last guard: it says so, and the run's summary can count it.
+  EXPECT_TRUE(scene.endGameTrigger.FightTimedOut());
+  EXPECT_TRUE(log.Contains(engine::Severity::Warning, "End fight undecided after 20 s"));
+  scene.endGameTrigger.Arm();
+  EXPECT_FALSE(scene.endGameTrigger.FightTimedOut()) << "the next level starts without it";
+}
+
+TEST_F(EndGameTriggerTest, EnemiesStillOnTheirWayDieOnceTheArenaIsEmpty) {
+  // The crowd outran them: they chase it from far down the road at their own
+  // pace, while the fight in the arena goes on past eight seconds.
+  Soldiers(3);
+  game::QB_CharacterController* fighting = scene.manager.CreateEnemy(finish + glm::vec3(0.0f, 0.0f, 8.0f), true);
+  std::vector<game::QB_CharacterController*> onTheirWay = {
+      scene.manager.CreateEnemy(finish + glm::vec3(0.0f, 0.0f, -60.0f), true),
+      scene.manager.CreateEnemy(finish + glm::vec3(2.0f, 0.0f, -75.0f), true)};
+  for (game::QB_CharacterController* enemy : {fighting, onTheirWay[0], onTheirWay[1]}) {
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetSpeed(0.0f);
+  }
+  Form();
+  Seconds(9.5f);
+  for (game::QB_CharacterController* enemy : onTheirWay) EXPECT_FALSE(enemy->IsDead()) << "the arena still fights";
+  fighting->TakeDamage(10000.0f);
+  Steps(2);
+  for (game::QB_CharacterController* enemy : onTheirWay) EXPECT_TRUE(enemy->IsDead());
+  EXPECT_TRUE(scene.manager.listEnemy.empty());
+  EXPECT_FALSE(scene.endGameTrigger.FightTimedOut());
 }
 
 TEST_F(EndGameTriggerTest, SoldiersInTheBlockSurviveTheSoldierRule) {

@@ -116,8 +116,10 @@ TEST_F(EndGameTest, TheAdClaimShowsTheMultipliedRewardAndPaysItOnceAfterTheFligh
     EXPECT_FALSE(screen.roulette->IsRolling());
     EXPECT_FALSE(screen.adsButton->interactable);
     EXPECT_EQ(Record().Coins, 0);  // paid when the coins land
+    EXPECT_EQ(screen.PaidCoins(), 0);
     Simulate(2.5f);
     EXPECT_EQ(Record().Coins, c.coins);
+    EXPECT_EQ(screen.PaidCoins(), c.coins);
     EXPECT_EQ(leaves, 1);
     EXPECT_NE(Saved().find("\"Coins\": " + std::to_string(c.coins)), std::string::npos) << Saved();
     ASSERT_NE(LastEvent("roulette_claim_success"), nullptr);
@@ -149,6 +151,7 @@ TEST_F(EndGameTest, TheNormalClaimPaysTheWholePartSavesItAndLeaves) {
   EXPECT_FALSE(screen.adsButton->interactable);
   Simulate(2.5f);
   EXPECT_EQ(Record().Coins, 25);
+  EXPECT_EQ(screen.PaidCoins(), 25) << "what a run's summary reports";
   EXPECT_EQ(leaves, 1);
   EXPECT_NE(Saved(), afterContinue) << "the paid coins reach the store at once";
   EXPECT_NE(Saved().find("\"Coins\": 25"), std::string::npos) << Saved();

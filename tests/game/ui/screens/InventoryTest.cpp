@@ -1,4 +1,5 @@
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/content/GameScene.h"
 #include "game/level/GunConfigCollection.h"
@@ -9,6 +10,7 @@
 #include "game/ui/screens/WeaponIcons.h"
 #include "tests/game/ui/screens/ScreenFixture.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -230,6 +232,46 @@ TEST_F(WeaponIconsTest, UnknownNamesShareThePlaceholderAndWorldsKeepTheirOwn) {
   const engine::Sprite& elsewhere = game::screens::WeaponIcon(other, "Icon_Gun_G03");
   EXPECT_NE(elsewhere.texture, game::screens::WeaponIcon(*world, "Icon_Gun_G03").texture);
   EXPECT_EQ(elsewhere.texture->rgba, game::screens::WeaponIcon(*world, "Icon_Gun_G03").texture->rgba);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InventoryTest, TheAdTagSitsBesideTheUnlockCaptionNotOverIt) {
+  Record().doneProgressionItem = {"G06"};
+  OpenInventory();
+  game::UIWeaponItem& cell = Cell("G06");
+  ASSERT_TRUE(Shown(cell.adsBtn));
+  engine::Node& button = cell.adsBtn->GetNode();
+  engine::Node* badge = button.Find("AdBadge");
+  engine::Node* captionNode = button.Find("Caption");
+  ASSERT_NE(badge, nullptr);
+  ASSERT_NE(captionNode, nullptr);
+  const engine::Text* caption = captionNode->GetComponent<engine::Text>();
+  ASSERT_NE(caption, nullptr);
+  ASSERT_NE(caption->GetFont(), nullptr);
+
+  auto span = [](const engine::Node& node) {
+    const auto corners = node.GetComponent<engine::RectTransform>()->GetScreenCorners();
+    float low = corners[0].x;
+    float high = corners[0].x;
+    for (const glm::vec2& corner : corners) {
+      low = std::min(low, corner.x);
+      high = std::max(high, corner.x);
+    }
+    return std::pair<float, float>{low, high};
+  };
+  const auto [buttonLeft, buttonRight] = span(button);
+  const auto [badgeLeft, badgeRight] = span(*badge);
+  const auto* captionRect = captionNode->GetComponent<engine::RectTransform>();
+  const float pixelsPerUnit = (span(*captionNode).second - span(*captionNode).first) / captionRect->GetSize().x;
+  const float textWidth = caption->GetFont()->MeasureText(caption->text, caption->fontSize).x * pixelsPerUnit;
+  const float textCentre = captionRect->GetScreenPosition().x;
+  EXPECT_EQ(caption->text, "UNLOCK");
+  EXPECT_GE(badgeLeft, buttonLeft) << "the tag stays on the button";
+  EXPECT_LT(badgeRight, textCentre - textWidth / 2.0f) << "the tag ends before the first letter";
+  EXPECT_LT(textCentre + textWidth / 2.0f, buttonRight) << "the caption fits the button";
 }
 
 }  // namespace

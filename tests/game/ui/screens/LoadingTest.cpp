@@ -99,6 +99,41 @@ TEST_F(LoadingScreenTest, WaitsThenFillsTheBarStepByStepAndActivatesAfterTheFull
   EXPECT_LE(activatedAtFrame - fullAtFrame, 8);
 }
 
+TEST_F(LoadingScreenTest, ALoadOfNStepsShowsNRisingBarValuesOnePerFrameThenTheFullBar) {
+  for (const size_t count : {size_t{1}, size_t{2}, size_t{5}, size_t{12}}) {
+    SCOPED_TRACE(testing::Message() << count << " steps");
+    LoadingController& controller = BuildScreen();
+    controller.delayLoadingScene = 0.0f;
+    std::vector<int64_t> stepFrames;
+    controller.startLoad = [&](const std::string&) {
+      std::vector<std::function<void()>> steps(count, [&] { stepFrames.push_back(world->GetTime().frameCount); });
+      return std::make_unique<StepwiseSceneLoad>(std::move(steps));
+    };
+    std::vector<float> bar;  // the slider's value on every frame of the load
+    for (int frame = 0; frame < 200 && !controller.IsLoaded(); ++frame) {
+      world->Step();
+      if (controller.Operation() != nullptr) bar.push_back(controller.loadingSlider->GetValue());
+    }
+    ASSERT_TRUE(controller.IsLoaded());
+    ASSERT_EQ(stepFrames.size(), count);
+    for (size_t i = 1; i < count; ++i) EXPECT_EQ(stepFrames[i], stepFrames[i - 1] + 1) << "one step a frame";
+    // Before the full bar: one value per step, rising, k / count of the held 0.9.
+    std::vector<float> rising;
+    for (float value : bar) {
+      if (value < 1.0f && (rising.empty() || value != rising.back())) rising.push_back(value);
+    }
+    ASSERT_EQ(rising.size(), count) << testing::PrintToString(bar);
+    for (size_t k = 0; k < count; ++k) {
+      EXPECT_FLOAT_EQ(rising[k], game::SceneLoadOperation::kHeldProgress * static_cast<float>(k) /
+                                     static_cast<float>(count));
+    }
+    for (size_t i = 1; i < bar.size(); ++i) EXPECT_GE(bar[i], bar[i - 1]) << "the bar never goes back";
+    EXPECT_FLOAT_EQ(bar.back(), 1.0f);
+    world->Destroy(controller.GetNode());
+    world->Step();
+  }
+}
+
 TEST_F(LoadingScreenTest, WithoutALoaderItSaysSoAndStays) {
   LoadingController& controller = BuildScreen();
   Simulate(1.0f);

@@ -4,7 +4,9 @@
 #include "platform/storereview/StoreReview.h"
 #include "tests/game/ui/screens/ScreenFixture.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,35 @@ class RatingTest : public screentest::ScreenFixture {
     return system->reviewManager != nullptr ? system->reviewManager->Calls().size() : 0u;
   }
 };
+
+// The alpha of a sprite's texel at (u, v) of its texture, v up.
+int AlphaAt(const engine::Sprite& sprite, float u, float v) {
+  const engine::Texture& texture = *sprite.texture;
+  const int x = std::min(texture.width - 1, static_cast<int>(u * static_cast<float>(texture.width)));
+  const int y = std::min(texture.height - 1, static_cast<int>(v * static_cast<float>(texture.height)));
+  return texture.rgba[(static_cast<size_t>(y) * static_cast<size_t>(texture.width) + static_cast<size_t>(x)) * 4 + 3];
+}
+
+TEST_F(RatingTest, EveryStarIsAFivePointedStarNotASquare) {
+  UIRating& screen = Open();
+  ASSERT_EQ(screen.activeStars.size(), 5u);
+  for (const engine::Image* star : screen.activeStars) {
+    ASSERT_NE(star->sprite.texture, nullptr) << "a plain rectangle";
+    const engine::Sprite& shape = star->sprite;
+    EXPECT_EQ(AlphaAt(shape, 0.5f, 0.5f), 255) << "solid in the middle";
+    EXPECT_EQ(AlphaAt(shape, 0.5f, 0.95f), 255) << "the top point";
+    for (const auto& [u, v] : {std::pair{0.03f, 0.03f}, std::pair{0.97f, 0.03f}, std::pair{0.03f, 0.97f},
+                               std::pair{0.97f, 0.97f}, std::pair{0.5f, 0.08f}}) {
+      EXPECT_EQ(AlphaAt(shape, u, v), 0) << "clear at " << u << ", " << v << ": the corners and between the two lower points";
+    }
+    // The unlit star under it has the same shape.
+    const engine::Node* slot = star->GetNode().GetParent();
+    ASSERT_NE(slot, nullptr);
+    const engine::Node* dark = slot->Find("Dark");
+    ASSERT_NE(dark, nullptr);
+    EXPECT_EQ(dark->GetComponent<engine::Image>()->sprite.texture, shape.texture);
+  }
+}
 
 TEST_F(RatingTest, AStarLightsItselfAndTheOnesBefore) {
   UIRating& screen = Open();
