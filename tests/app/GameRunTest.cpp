@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +106,21 @@ TEST(GameRunEventsTest, AHeadlessRunWritesTheFunnelEventsInSendingOrder) {
   EXPECT_LT(first("game_start"), first("game_result"));
   EXPECT_LT(first("game_start"), first("FullAds_Show_Enter")) << "the end screen asks once the level is over";
   EXPECT_EQ(std::count(names.begin(), names.end(), "game_start"), 2) << "two levels, two starts";
+
+  // The database gets its writes in batches; once the run is over every event
+  // is in it, in sending order.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir + "/data/analytics.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::vector<std::string> stored;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM events ORDER BY id", -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  EXPECT_EQ(stored, names);
 }
 
 }  // namespace

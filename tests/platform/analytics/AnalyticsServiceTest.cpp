@@ -1,4 +1,5 @@
 #include "platform/analytics/AnalyticsService.h"
+#include "platform/analytics/EngineAnalytics.h"
 
 #include "engine/log/LogCapture.h"
 #include "engine/log/Logger.h"
@@ -172,6 +173,17 @@ TEST_F(AnalyticsServiceTest, AnUnusableDatabaseIsLoggedAndEventsStillCount) {
   EXPECT_TRUE(capture.Contains(engine::Severity::Error, "Analytics: cannot"));
   EXPECT_EQ(service.Events().size(), 1u);
   EXPECT_FALSE(service.Flush()) << "nothing could be stored, and Flush says so";
+}
+
+TEST(EngineAnalyticsTest, ALongRunKeepsTheNewestEventsAndCountsThemAll) {
+  platform::EngineAnalytics sink;
+  const size_t total = 5 * platform::EngineAnalytics::kKept + 3;
+  for (size_t i = 0; i < total; ++i) sink.CustomEvent("e" + std::to_string(i), {{"i", std::to_string(i)}});
+  EXPECT_EQ(sink.EventCount(), total);
+  ASSERT_GE(sink.Events().size(), platform::EngineAnalytics::kKept);
+  EXPECT_LE(sink.Events().size(), 2 * platform::EngineAnalytics::kKept);
+  EXPECT_EQ(sink.Events().back().name, "e" + std::to_string(total - 1));
+  EXPECT_EQ(sink.Events().front().name, "e" + std::to_string(total - sink.Events().size())) << "no gaps, oldest first";
 }
 
 }  // namespace
