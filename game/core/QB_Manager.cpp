@@ -160,8 +160,11 @@ void QB_Manager::OnMainMenuIn() {
     world.GetLog().Error("QB_Manager: no level manager in the scene; nothing to build");
   }
   QB_LevelController* map = CurrentMap();
-  const bool bonus = IsLevelBonus();
-  if (bonus && record != nullptr) record->CoinsInBonusMode = 0;
+  // Every new level starts without bonus coins: they belong to the level
+  // that collected them (a bonus level's barrels) and were paid with its
+  // reward. Zeroing them only for a bonus level would pay them again with
+  // every later reward.
+  if (record != nullptr) record->CoinsInBonusMode = 0;
   if (groupMoving != nullptr) groupMoving->ResetCamera();
 
   spawnPoint = map != nullptr ? map->SpawnPoint() : engine::Vector3(0.0f);

@@ -59,7 +59,7 @@ class QB_GUIManager : public GUIManagerBase {
  public:
   static QB_GUIManager* Instance(engine::World& world);
   // The device quality profile's graphics setting, applied at start when the
-  // store's "SettingEffect" is 1; empty while that profile is not in this build.
+  // store's "SettingEffect" is 1 (the composition root connects the device profile).
   std::function<void()> applyGraphicsSetting;
 
  protected:

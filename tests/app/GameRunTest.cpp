@@ -172,14 +172,15 @@ struct KindsRun {
   std::string log;
 };
 
-KindsRun PlayKinds(const std::vector<std::string>& rows, int seed = 1) {
+KindsRun PlayKinds(const std::vector<std::string>& rows, int seed = 1, int levels = 1) {
   LevelContent content(rows);
   testsupport::TempFolder temp("mf-kinds-run");
   const fs::path dir = temp.Create();
   const fs::path remote = dir / "remote.json";
   std::ofstream(remote) << R"({"enableBonusLevel": true, "enableBossLevel": true})";
   const std::string command = std::string(MF_BINARY) + " --verbose --content " + content.Content() + " --data-dir " +
-                              (dir / "data").string() + " run --headless --autoplay --levels 1 --seed " +
+                              (dir / "data").string() + " run --headless --autoplay --levels " +
+                              std::to_string(levels) + " --seed " +
                               std::to_string(seed) + " --remote-config " + remote.string() + " --summary - 2>&1";
   const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
   EXPECT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
@@ -206,6 +207,18 @@ TEST(GameRunKindsTest, ABonusLevelPaysTheCoinsOfTheBarrelsItBreaksOnTopOfItsRewa
   // Every enemy killed is a barrel broken, and each N01 pays its 5 coins.
   EXPECT_EQ(paid - reward, 5 * barrels.levels[0]["enemies_killed"].get<int>());
   EXPECT_EQ(CountLines(barrels.log, "barrel spawning is not in this build"), 0);
+}
+
+TEST(GameRunKindsTest, BarrelCoinsArePaidWithTheirBonusLevelOnly) {
+  const std::string normal = Row(2, "Normal", 55, {"Start", "", "", "", "End"});
+  const KindsRun bare = PlayKinds({Row(1, "Bonus", 40, {"Start", "", "", "", "", "", "End"}), normal}, 1, 2);
+  const KindsRun barrels = PlayKinds(
+      {Row(1, "Bonus", 40, {"Start", "EnemyBarrel:N01-0.5-2-5", "EnemyBarrel:N01-0.5-2-5", "", "", "", "End"}), normal},
+      1, 2);
+  ASSERT_EQ(bare.levels.size(), 2u);
+  ASSERT_EQ(barrels.levels.size(), 2u);
+  ASSERT_GT(barrels.levels[0]["coins"].get<int>(), bare.levels[0]["coins"].get<int>()) << "the barrels paid";
+  EXPECT_EQ(barrels.levels[1]["coins"], bare.levels[1]["coins"]) << "the next level pays only its own reward";
 }
 
 TEST(GameRunKindsTest, ABossLevelIsWonWhenTheBossDiesBeforeTheFinish) {
