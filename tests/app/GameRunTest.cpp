@@ -217,7 +217,8 @@ TEST(GameRunKindsTest, BarrelCoinsArePaidWithTheirBonusLevelOnly) {
       1, 2);
   ASSERT_EQ(bare.levels.size(), 2u);
   ASSERT_EQ(barrels.levels.size(), 2u);
-  ASSERT_GT(barrels.levels[0]["coins"].get<int>(), bare.levels[0]["coins"].get<int>()) << "the barrels paid";
+  ASSERT_GT(barrels.levels[0]["coins"].get<int>(), bare.levels[0]["coins"].get<int>())
+      << "the barrels paid:\n" << barrels.levels[0].dump() << "\n" << bare.levels[0].dump();
   EXPECT_EQ(barrels.levels[1]["coins"], bare.levels[1]["coins"]) << "the next level pays only its own reward";
 }
 

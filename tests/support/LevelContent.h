@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 inline fs::path ShippedContent() {
   const char* dir = std::getenv("MF_CONTENT_DIR");
-  return dir != nullptr ? fs::path(dir) : fs::path("content");
+  // Absolute, so the symlinks the fixture makes point at it from anywhere.
+  return fs::absolute(dir != nullptr ? fs::path(dir) : fs::path("content"));
 }
 
 // A content folder that is the shipped one except for the level table, which
