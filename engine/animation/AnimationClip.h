@@ -40,6 +40,9 @@ class AnimationClip {
   const std::string& Name() const { return name; }
   float Length() const { return length; }
   void SetLength(float seconds) { length = seconds; }
+  // Samples per second it was authored at; what a baker samples it by.
+  float FrameRate() const { return frameRate; }
+  void SetFrameRate(float value) { frameRate = value; }
 
   void AddPositionKey(std::string_view path, float seconds, Vector3 value);
   void AddScaleKey(std::string_view path, float seconds, Vector3 value);
@@ -56,6 +59,7 @@ class AnimationClip {
 
   std::string name;
   float length = 0.0f;
+  float frameRate = 30.0f;
   std::vector<AnimationTrack> tracks;
 };
 

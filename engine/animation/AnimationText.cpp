@@ -80,12 +80,15 @@ class Reader {
 
   void Clip(const std::vector<std::string_view>& t) {
     FlushClip();
-    if (t.size() != 3) return Fail("expected: clip NAME LENGTH");
+    if (t.size() != 3 && t.size() != 4) return Fail("expected: clip NAME LENGTH [FPS]");
     const std::optional<float> length = Number(t[2]);
     if (!length || *length <= 0.0f) return Fail(fmt::format("clip length '{}' is not a positive number", t[2]));
+    const std::optional<float> fps = t.size() == 4 ? Number(t[3]) : std::optional<float>(30.0f);
+    if (!fps || *fps <= 0.0f || *fps > 1000.0f) return Fail(fmt::format("frame rate '{}' is not between 0 and 1000", t[3]));
     if (controller->FindClip(t[1]) >= 0) return Fail(fmt::format("clip '{}' defined twice", t[1]));
     if (controller->Clips().size() >= kMaxAnimationClips) return Fail("too many clips");
     open = PendingClip{AnimationClip(std::string(t[1]), *length), lineNumber};
+    open->clip.SetFrameRate(*fps);
   }
 
   void Key(const std::vector<std::string_view>& t) {

@@ -12,7 +12,7 @@ namespace engine {
 // Reads a rig's clips, states and transitions from the small line format of
 // the animation files (docs/content.md describes it):
 //
-//   clip Run 0.6                      name, length in seconds
+//   clip Run 0.6 30                   name, length in seconds, frame rate (default 30)
 //   rotation Model/LegL 0.3 -35 0 0   path (. = the root), time, Euler degrees
 //   position Model 0.15 0 0.04 0      path, time, x y z
 //   scale Model 0 1 1 1

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kRig = R"(# a two-state rig
-clip Run 0.5
+clip Run 0.5 24
   rotation Model/Leg 0    30 0 0
   rotation Model/Leg 0.25 -30 0 0   # the other way
   rotation Model/Leg 0.5  30 0 0
@@ -37,6 +37,8 @@ TEST_F(RigText, ReadsClipsStatesEventsAndTransitions) {
   const engine::AnimatorController& c = *result.controller;
   ASSERT_EQ(c.Clips().size(), 2u);
   EXPECT_FLOAT_EQ(c.GetClip("Run")->Length(), 0.5f);
+  EXPECT_FLOAT_EQ(c.GetClip("Run")->FrameRate(), 24.0f);
+  EXPECT_FLOAT_EQ(c.GetClip("Dead")->FrameRate(), 30.0f) << "the default";
   const auto* leg = c.GetClip("Run")->FindTrack("Model/Leg", engine::TrackProperty::Rotation);
   ASSERT_NE(leg, nullptr);
   EXPECT_EQ(leg->KeyCount(), 3u);
@@ -80,6 +82,7 @@ TEST_F(RigText, RejectsAFaultyTextWithTheLineOfEachProblem) {
       {"not a number", "clip Run 1\nrotation A 0 x 0 0\n", "rig.anim:2: 'x' is not a number"},
       {"short key", "clip Run 1\nscale A 0 1 1\n", "rig.anim:2: expected: scale PATH TIME X Y Z"},
       {"bad length", "clip Run -1\n", "rig.anim:1: clip length '-1' is not a positive number"},
+      {"bad frame rate", "clip Run 1 0\n", "rig.anim:1: frame rate '0' is not between 0 and 1000"},
       {"clip without keys", "clip Run 1\nclip Walk 1\nposition A 0 0 0 0\n", "rig.anim:1: clip 'Run' has no keys"},
       {"clip twice", run + "clip Run 1\nposition A 0 0 0 0\n", "rig.anim:4: clip 'Run' defined twice"},
       {"unknown clip", run + "state Walk Walk loop\n", "rig.anim:4: state 'Walk' plays unknown clip 'Walk'"},
