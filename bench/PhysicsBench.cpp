@@ -270,11 +270,14 @@ void Run(benchmark::State& state, bool carried, bool wholeFrame) {
       benchmark::Counter(static_cast<double>(scene.contacts - before), benchmark::Counter::kAvgIterations);
   state.counters["overlap_mean_mm"] = 1000.0 * overlapSum / samples;
   state.counters["overlap_max_mm"] = 1000.0 * deepest;
+  // The deepest overlap as a share of a soldier's diameter (0.6): how far the
+  // blob is from holding its shape.
+  state.counters["overlap_max_pct"] = 100.0 * deepest / 0.6;
   state.counters["overlapping_pairs"] = overlappingPairs / samples;
 }
 
 void BM_PhysicsCrowdStep(benchmark::State& state) { Run(state, false, false); }
-BENCHMARK(BM_PhysicsCrowdStep)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsCrowdStep)->Arg(500)->Arg(2000)->Arg(5000)->Arg(8000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 // The whole frame: the game code's moves and the step.
 void BM_PhysicsCrowdFrame(benchmark::State& state) { Run(state, false, true); }

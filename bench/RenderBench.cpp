@@ -1,6 +1,8 @@
 // CPU side of drawing a frame: walking the scene into instanced batches, the
 // translucent and quad passes and the UI, for a crowd-sized level. No GL
-// context is needed; the GL backend only uploads what this builds.
+// context is needed; the GL backend only uploads what this builds. Two
+// scenes: a stand-in of capsules, and the shipped game scene with its own
+// prefabs (soldiers, enemies, tracers, shadows) and the HUD.
 #include "engine/assets/Assets.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -14,6 +16,9 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "GameFight.h"
+#include "game/core/QB_Manager.h"
+#include "game/units/BulletSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -159,5 +164,60 @@ void BM_FrameSubmissionMovingCrowd(benchmark::State& state) {
   Report(state, scene.drawList);
 }
 BENCHMARK(BM_FrameSubmissionMovingCrowd)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// One iteration builds the draw list of one frame of play; the frame itself
+// (everything moved, tracers flown) runs untimed in between, so the figure
+// includes the world matrices the frame's moves left to recompute.
+void BM_FrameSubmissionGameScene(benchmark::State& state) {
+  benchfight::GameFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  engine::DrawListBuilder builder;
+  engine::DrawList drawList;
+  builder.SetDefaultFont(scene.font.get());
+  for (auto _ : state) {
+    if (!scene.Playing()) {
+      state.SkipWithError("the level ended during the measurement");
+      break;
+    }
+    state.PauseTiming();
+    scene.Frame();
+    state.ResumeTiming();
+    builder.Build(scene.world, {1080, 1920}, drawList);
+    benchmark::DoNotOptimize(drawList.instances.data());
+  }
+  Report(state, drawList);
+  const engine::DrawStats& stats = drawList.stats;
+  state.counters["renderers"] = stats.meshRenderers;
+  state.counters["culled"] = stats.culled;
+  state.counters["translucent_batches"] = static_cast<double>(drawList.transparentBatches.size());
+  state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
+  state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
+  if (auto* flight = game::BulletSystem::Instance(scene.world)) {
+    state.counters["bullets_in_flight"] = static_cast<double>(flight->LiveCount());
+  }
+}
+BENCHMARK(BM_FrameSubmissionGameScene)
+    ->Args({1000, 300})
+    ->Args({2000, 300})
+    ->Iterations(benchfight::kMeasuredFrames)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The same scene standing still between builds: the walk, culling and
+// batching alone, with every world matrix already clean.
+void BM_FrameSubmissionGameSceneStill(benchmark::State& state) {
+  benchfight::GameFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  engine::DrawListBuilder builder;
+  engine::DrawList drawList;
+  builder.SetDefaultFont(scene.font.get());
+  for (auto _ : state) {
+    builder.Build(scene.world, {1080, 1920}, drawList);
+    benchmark::DoNotOptimize(drawList.instances.data());
+  }
+  Report(state, drawList);
+}
+BENCHMARK(BM_FrameSubmissionGameSceneStill)->Args({2000, 300})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

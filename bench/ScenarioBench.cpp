@@ -1,6 +1,8 @@
 // The game's heaviest scene, headless: a level of the shipped content with a
-// crowd of 1000 armed soldiers firing down the road into 300 enemy soldiers,
-// which are topped up as they die. One iteration is one whole frame. The
+// crowd of armed soldiers (1000, 2000, 5000) firing down the road into enemy
+// soldiers (300, 1000), which are topped up as they die. The scene is the
+// one the game builds, GUI manager and screens included, as the headless
+// run assembles it. One iteration is one whole frame. The
 // frame's split comes from the World's profiler: physics, the unit passes
 // ("units"), bullet flight ("bullets"), and everything else.
 #include "engine/core/Node.h"
@@ -9,6 +11,8 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/units/BulletSystem.h"
+#include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/GameScreens.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <benchmark/benchmark.h>
@@ -40,11 +44,11 @@ class CrowdFight {
   CrowdFight(int soldiers, int enemies) : world(ScenarioOptions()), enemyTarget(enemies) {
     world.GetInput().SetScreenSize(1080, 1920);
     game::GameSceneOptions options;
-    options.registerUI = false;
     options.preloadSoldiers = soldiers;
     options.preloadEnemies = enemies;
     options.preloadBullets = 2 * soldiers;
     game::BuildGameScene(world, options);
+    if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) game::RegisterGameScreens(*gui);
     manager = game::QB_Manager::Instance(world);
     for (int i = 0; i < 10 && manager->CurrentState() != game::QB_GameConstants::MAINMENU; ++i) world.Step();
     world.Step();
@@ -119,6 +123,11 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
   }
 }
 // A few hundred frames: the crowd must not reach the finish while measured.
-BENCHMARK(BM_ScenarioCrowdFight)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScenarioCrowdFight)
+    ->Args({1000, 300})
+    ->Args({2000, 300})
+    ->Args({5000, 1000})
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -271,8 +271,10 @@ std::vector<std::function<void()>> GameInstallSteps(engine::World& world, const 
     LevelRecorder& recorder = driver.AddComponent<LevelRecorder>();
     std::ostream* summaryOut = options.summaryOut;
     std::ostream* progressOut = options.progressOut;
-    recorder.onLevelFinished = [summaryOut, progressOut, &levelsFinished](const LevelSummary& summary) {
+    recorder.onLevelFinished = [summaryOut, progressOut, &levelsFinished, telemetry](const LevelSummary& summary) {
       levelsFinished += 1;
+      // The end of a level is the analytics' save point between pauses.
+      telemetry->FlushAnalytics();
       if (summaryOut != nullptr) *summaryOut << SummaryLine(summary) << '\n' << std::flush;
       if (progressOut != nullptr) *progressOut << ProgressLine(summary) << '\n' << std::flush;
     };

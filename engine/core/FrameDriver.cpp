@@ -23,8 +23,9 @@ int64_t FrameDriver::RunWindowed(World& world, const WindowedLoopHooks& hooks, i
     const double step = world.GetTime().FixedStep();
     const int steps = loop.Advance(now - last, step);
     last = now;
+    // Only the last step of a catch-up draws: a slow GPU drops pictures, not game time.
     for (int i = 0; i < steps; ++i) {
-      world.Tick(static_cast<float>(step));
+      world.Tick(static_cast<float>(step), /*draw=*/i + 1 == steps);
       ++frames;
     }
     if (steps == 0 && hooks.sleepSeconds) hooks.sleepSeconds(step - loop.Accumulated());

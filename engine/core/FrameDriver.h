@@ -24,7 +24,8 @@ class FrameDriver {
 
   // Windowed: wall time becomes whole fixed steps through FixedStepLoop, with at
   // most `maxCatchUpSteps` per iteration so a stall slows the game instead of
-  // freezing it. Returns frames run.
+  // freezing it. The steps of one iteration draw once, after the last of them.
+  // Returns frames run.
   static int64_t RunWindowed(World& world, const WindowedLoopHooks& hooks, int maxCatchUpSteps = 5);
 };
 

@@ -57,7 +57,7 @@ void World::SetPhysics(std::unique_ptr<PhysicsSystem> system) { physics = std::m
 void World::SetRenderer(std::unique_ptr<SceneRenderer> value) { renderer = std::move(value); }
 void World::SetAudio(std::unique_ptr<AudioDevice> device) { audio = std::move(device); }
 
-void World::Tick(float unscaledDeltaTime) {
+void World::Tick(float unscaledDeltaTime, bool draw) {
   // Frame order. Tests depend on it; change it only together with them and
   // docs/architecture.md.
   //   1. input is sampled; a pause or resume raised since the last frame is delivered
@@ -67,7 +67,7 @@ void World::Tick(float unscaledDeltaTime) {
   //   4. routines resume (next frame, game seconds, real seconds, until)
   //   5. tweens and delayed calls advance
   //   6. LateUpdate of every live component
-  //   7. the sound device advances in real time; drawing (skipped headless)
+  //   7. the sound device advances in real time; drawing (skipped headless and when `draw` is off)
   //   8. end-of-frame routines resume; deferred destroys happen
   const float dt = std::max(0.0f, unscaledDeltaTime);
   time.frameCount += 1;
@@ -108,7 +108,7 @@ void World::Tick(float unscaledDeltaTime) {
   {                                               // 7
     FrameProfiler::Scope timed(profiler, drawSection);
     if (audio) audio->Update(time.unscaledDeltaTime);
-    if (renderer) renderer->Render();
+    if (renderer && draw) renderer->Render();
   }
 
   routines->ResumeEndOfFrame();                   // 8

@@ -9,6 +9,7 @@
 #include "engine/core/FrameProfiler.h"
 #include "engine/core/SingletonRegistry.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldModule.h"
 #include "engine/input/Input.h"
 #include "engine/log/Logger.h"
 #include "engine/random/RandomSource.h"
@@ -58,7 +59,9 @@ class World {
   World& operator=(const World&) = delete;
 
   // One frame of the given unscaled length. See World.cpp for the frame order.
-  void Tick(float unscaledDeltaTime);
+  // `draw` false skips only the drawing slot (a catch-up step of a window whose
+  // next step draws the picture anyway).
+  void Tick(float unscaledDeltaTime, bool draw = true);
   // One frame of the fixed step (1 / targetFrameRate).
   void Step() { Tick(time.FixedStep()); }
 
@@ -135,6 +138,12 @@ class World {
 
   // Engine services that keep per-node state hear about destroyed nodes here.
   void AddNodeDestroyedListener(std::function<void(Node&)> listener);
+  // Nodes marked for destruction this frame and not yet gone (until step 8).
+  bool HasPendingNodeDestroys() const { return !destroyQueue.empty(); }
+
+  // The World's one T (a WorldModule), made on first use.
+  template <class T>
+  T& GetModule();
 
  private:
   friend class Node;
@@ -200,6 +209,8 @@ class World {
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<AudioDevice> audio;
+  // Declared before the scene, so they outlive every component.
+  std::vector<std::pair<std::type_index, std::unique_ptr<WorldModule>>> modules;
 
   std::unique_ptr<Node> sceneRoot;
   // Every live component in creation order; destroyed entries are nulled and
@@ -245,6 +256,16 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     if (auto* typed = dynamic_cast<T*>(component)) out.push_back(typed);
   }
   return out;
+}
+
+template <class T>
+T& World::GetModule() {
+  const std::type_index type(typeid(T));
+  for (auto& [key, module] : modules) {
+    if (key == type) return static_cast<T&>(*module);
+  }
+  modules.emplace_back(type, std::make_unique<T>());
+  return static_cast<T&>(*modules.back().second);
 }
 
 template <class T>

@@ -24,6 +24,11 @@ struct PhysicsSettings {
   // Passes of the separation that keeps upright, height-locked spheres and
   // capsules (the crowd) apart; their pairs never reach Bullet's solver.
   int separationIterations = 4;
+  // A pressed blob hands a push on by about one neighbour per pass, and its
+  // depth grows with the square root of its size: a crowd of more bodies than
+  // this gets separationIterations × sqrt(bodies / separationCrowd) passes,
+  // so a blob of 8000 holds its shape as one of 1500 does.
+  int separationCrowd = 1500;
   // Frames longer than this are simulated as equal sub-steps, at most maxSubSteps.
   float maxStepSeconds = 1.0f / 60.0f;
   int maxSubSteps = 4;

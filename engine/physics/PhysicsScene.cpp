@@ -3,7 +3,6 @@
 #include "engine/core/World.h"
 #include "engine/log/Logger.h"
 
-#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -526,9 +525,8 @@ void PhysicsScene::EnsureBullet() {
   }
   pairFilter = std::make_unique<PairFilter>();
   const btVector3 extent(settings.worldExtent, settings.worldExtent, settings.worldExtent);
-  // Sweep and prune beats the tree broadphase for a packed, jostling crowd;
-  // ray casts are not used, so its ray accelerator is left out.
-  broadphase = std::make_unique<bt32BitAxisSweep3>(-extent, extent, unsigned(broadphaseCapacity), nullptr, true);
+  // Sweep and prune for the few walls and bodies, the crowd kept out of its sort.
+  broadphase = std::make_unique<CrowdBroadphase>(-extent, extent, broadphaseCapacity, kLockedRound);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<SimulationWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -550,7 +548,7 @@ void PhysicsScene::EnsureBullet() {
 
 void PhysicsScene::AddToWorld(btCollisionObject& object, bool rigid) {
   EnsureBullet();
-  if (dynamics->getNumCollisionObjects() + 2 >= broadphaseCapacity) GrowBroadphase();
+  if (broadphase->SortedCount() + 2 >= broadphaseCapacity) GrowBroadphase();
   if (rigid) {
     dynamics->addRigidBody(static_cast<btRigidBody*>(&object));
   } else {
@@ -573,7 +571,7 @@ void PhysicsScene::GrowBroadphase() {
   }
   broadphaseCapacity *= 2;
   const btVector3 extent(settings.worldExtent, settings.worldExtent, settings.worldExtent);
-  auto bigger = std::make_unique<bt32BitAxisSweep3>(-extent, extent, unsigned(broadphaseCapacity), nullptr, true);
+  auto bigger = std::make_unique<CrowdBroadphase>(-extent, extent, broadphaseCapacity, kLockedRound);
   bigger->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   dynamics->setBroadphase(bigger.get());
   broadphase = std::move(bigger);
@@ -1388,10 +1386,14 @@ void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint3
   out.clear();
   sweepHits.clear();
   if ((layerMask & (grids[0].PresentLayers() | grids[1].PresentLayers() | grids[2].PresentLayers())) == 0) return;
-  const Aabb bounds = WorldShape::Capsule(from, to, radius).Bounds();
+  // The swept capsule's bounds; the grids share one cell size, so one range.
+  const glm::vec3 reach(radius);
+  const Aabb bounds{glm::min(from, to) - reach, glm::max(from, to) + reach};
+  const SpatialHash::Range cells = grids[0].RangeOf(bounds);
   const uint32_t current = ++stamp;
   for (const SpatialHash& grid : grids) {
-    grid.Query(bounds, layerMask, [&](uint32_t slot) {
+    if (!grid.MayHold(layerMask)) continue;
+    grid.QueryCells(cells, layerMask, [&](uint32_t slot) {
       if (stamps[slot] == current) return;
       stamps[slot] = current;
       ColliderProxy& proxy = *colliderSlots[slot];
@@ -1525,8 +1527,13 @@ void PhysicsScene::SeparateRoundBodies(float deltaTime) {
   }
   RoundSeparationSettings passes;
   passes.iterations = settings.separationIterations;
+  if (settings.separationCrowd > 0 && roundBodies.size() > size_t(settings.separationCrowd)) {
+    const double depth = std::sqrt(double(roundBodies.size()) / double(settings.separationCrowd));
+    passes.iterations = int(std::ceil(double(settings.separationIterations) * depth));
+  }
   passes.touchDistance = kTouchSlop;
-  separation.Solve(roundBodies, passes, deltaTime, roundTouches);
+  separation.Solve(roundBodies, passes, deltaTime, roundTouches, separationStep + 1 == contactStep);
+  separationStep = contactStep;
   for (size_t i = 0; i < roundBodies.size(); ++i) {
     const RoundBody& round = roundBodies[i];
     if (!round.moved) continue;
@@ -1652,11 +1659,19 @@ void PhysicsScene::DetectTriggersOf(ColliderProxy& self, uint32_t lookForTrigger
 }
 
 void PhysicsScene::DetectTouches() {
+  // Touches the separation saw on the step before as well are no news; they
+  // skip the pair table, and their keys stay at hand for a pair that moves
+  // over to Bullet while it touches.
+  previousRoundTouches.swap(roundTouchKeys);
+  previousRoundTouchesSorted = false;
+  previousRoundTouchStep = roundTouchStep;
+  roundTouchKeys.clear();
+  roundTouchStep = contactStep;
   for (const RoundTouch& touch : roundTouches) {
-    ColliderProxy& a = *roundOwners[touch.first]->solids.front();
-    ColliderProxy& b = *roundOwners[touch.second]->solids.front();
-    if (!touchPairs.Touch(PairKey(a.pid, b.pid), contactStep)) continue;
-    AddRoundTouchEvent(touch, a, b);
+    const uint64_t key = PairKey(roundBodies[touch.first].id, roundBodies[touch.second].id);
+    roundTouchKeys.push_back(key);
+    if (touch.lasting || !touchPairs.Touch(key, contactStep)) continue;
+    AddRoundTouchEvent(touch, *roundOwners[touch.first]->solids.front(), *roundOwners[touch.second]->solids.front());
   }
   roundTouches.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
@@ -1679,7 +1694,9 @@ void PhysicsScene::DetectTouches() {
         // Two round bodies may pass between Bullet and the separation pass
         // (one made kinematic, unlocked, locked again) while they touch: both
         // keep their pair in one table, so the handover is no new contact.
-        if (!touchPairs.Touch(PairKey(pidA, pidB), contactStep)) continue;
+        if (!touchPairs.Touch(PairKey(pidA, pidB), contactStep) || TouchedInSeparationBefore(PairKey(pidA, pidB))) {
+          continue;
+        }
         AddTouchEvent(manifold, touching, tagA->ColliderAt(-1), tagB->ColliderAt(-1));
         continue;
       }
@@ -1704,6 +1721,15 @@ void PhysicsScene::DetectTouches() {
       AddTouchEvent(manifold, p, a, b);
     }
   }
+}
+
+bool PhysicsScene::TouchedInSeparationBefore(uint64_t key) {
+  if (previousRoundTouchStep + 1 != contactStep || previousRoundTouches.empty()) return false;
+  if (!previousRoundTouchesSorted) {
+    std::sort(previousRoundTouches.begin(), previousRoundTouches.end());
+    previousRoundTouchesSorted = true;
+  }
+  return std::binary_search(previousRoundTouches.begin(), previousRoundTouches.end(), key);
 }
 
 void PhysicsScene::AddTouchEvent(const btPersistentManifold& manifold, int firstPoint, ColliderProxy* a,

@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
+#include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RoundSeparation.h"
 #include "engine/physics/ShapeOverlap.h"
@@ -281,6 +282,8 @@ class PhysicsScene {
   void RecordTrigger(ColliderProxy& first, ColliderProxy& second);
   void AddTouchEvent(const btPersistentManifold& manifold, int firstPoint, ColliderProxy* a, ColliderProxy* b);
   void AddRoundTouchEvent(const RoundTouch& touch, ColliderProxy& a, ColliderProxy& b);
+  // The pair touched in the separation pass on the step before this one.
+  bool TouchedInSeparationBefore(uint64_t key);
   void Dispatch();
   static bool InWorld(const ContactEvent& event, int side);
   void Deliver(const ContactEvent& event, int side);
@@ -315,6 +318,14 @@ class PhysicsScene {
   std::vector<RoundBody> roundBodies;
   std::vector<BodyProxy*> roundOwners;
   std::vector<RoundTouch> roundTouches;
+  uint32_t separationStep = 0;  // the contact step of the last separation solve
+  // The pair keys of the separation's touches on the last step and the one
+  // before, and which steps those were.
+  std::vector<uint64_t> roundTouchKeys;
+  std::vector<uint64_t> previousRoundTouches;
+  uint32_t roundTouchStep = 0;
+  uint32_t previousRoundTouchStep = 0;
+  bool previousRoundTouchesSorted = false;
   // 0: triggers without a body (only things with bodies look them up);
   // 1: solid colliders; 2: triggers with a body.
   std::array<SpatialHash, 3> grids;
@@ -350,7 +361,7 @@ class PhysicsScene {
   std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
   std::unique_ptr<btCollisionAlgorithmCreateFunc> roundPairs;  // outlives the dispatcher
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<CrowdBroadphase> broadphase;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<SimulationWorld> dynamics;

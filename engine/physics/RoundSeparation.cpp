@@ -52,7 +52,7 @@ void RoundBody::Block(glm::vec2 away) {
 }
 
 void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSettings& settings, float seconds,
-                            std::vector<RoundTouch>& touches) {
+                            std::vector<RoundTouch>& touches, bool followsLastSolve) {
   touches.clear();
   pairs.clear();
   if (bodies.size() >= 2) FindPairs(bodies, settings, touches);
@@ -60,7 +60,7 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
     carried.clear();
     return;
   }
-  WarmStart(bodies, std::clamp(settings.warmStart, 0.0f, 1.0f));
+  WarmStart(bodies, std::clamp(settings.warmStart, 0.0f, 1.0f), followsLastSolve, touches);
   const float relaxation = std::clamp(settings.relaxation, 0.0f, 1.0f);
   const float inverseSeconds = seconds > 0.0f ? 1.0f / seconds : 0.0f;
   for (int pass = 0; pass < settings.iterations; ++pass) {
@@ -78,7 +78,7 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
       const float weight = glm::dot(giveB - giveA, normal);
       if (!(weight > 1e-12f)) continue;
       if (squared < pair.targetSquared) {
-        const float push = relaxation * (std::sqrt(pair.targetSquared) - distance) / weight;
+        const float push = relaxation * (pair.target - distance) / weight;
         a.center.x += giveA.x * push;
         a.center.z += giveA.y * push;
         b.center.x += giveB.x * push;
@@ -86,7 +86,7 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
         a.moved = b.moved = true;
       }
       // They may close the gap still open within the step, no more.
-      float open = distance - std::sqrt(pair.touchSquared);
+      float open = distance - pair.touching;
       if (open < 0.0f) open = std::min(0.0f, open + settings.slop) * settings.pressure;
       const float approach = glm::dot(b.velocity - a.velocity, normal) + open * inverseSeconds;
       const float total = std::max(0.0f, pair.impulse - approach / weight);
@@ -102,13 +102,16 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
   Remember();
 }
 
-void RoundSeparation::WarmStart(std::span<RoundBody> bodies, float share) {
-  if (carried.empty() || share <= 0.0f) return;
+void RoundSeparation::WarmStart(std::span<RoundBody> bodies, float share, bool followsLastSolve,
+                                std::vector<RoundTouch>& touches) {
+  if (carried.empty()) return;
   const size_t mask = carried.size() - 1;
   for (Pair& pair : pairs) {
     size_t slot = SlotOf(pair.key, mask);
     while (carried[slot].key != 0 && carried[slot].key != pair.key) slot = (slot + 1) & mask;
     if (carried[slot].key != pair.key) continue;
+    if (pair.touch != kNoTouch) touches[pair.touch].lasting = followsLastSolve && carried[slot].touched;
+    if (share <= 0.0f) continue;
     pair.impulse = share * carried[slot].impulse;
     if (pair.impulse <= 0.0f) continue;
     RoundBody& a = bodies[pair.a];
@@ -126,10 +129,11 @@ void RoundSeparation::Remember() {
   carried.assign(std::bit_ceil(std::max<size_t>(16, 2 * pairs.size())), Carried{});
   const size_t mask = carried.size() - 1;
   for (const Pair& pair : pairs) {
-    if (pair.impulse <= 0.0f || pair.key == 0) continue;
+    const bool touched = pair.touch != kNoTouch;
+    if ((pair.impulse <= 0.0f && !touched) || pair.key == 0) continue;
     size_t slot = SlotOf(pair.key, mask);
     while (carried[slot].key != 0) slot = (slot + 1) & mask;
-    carried[slot] = Carried{pair.key, pair.impulse};
+    carried[slot] = Carried{pair.key, std::max(0.0f, pair.impulse), touched};
   }
 }
 
@@ -239,7 +243,8 @@ void RoundSeparation::TryPair(std::span<RoundBody> bodies, uint32_t first, uint3
   const float target = std::max(0.0f, reach - settings.slop);
   const uint32_t low = std::min(a.id, b.id);
   const uint32_t high = std::max(a.id, b.id);
-  pairs.push_back(Pair{first, second, std::max(0.0f, target * target - gapSquared), reach * reach - gapSquared, 0.0f,
+  const float targetSquared = std::max(0.0f, target * target - gapSquared);
+  pairs.push_back(Pair{first, second, targetSquared, std::sqrt(targetSquared), std::sqrt(reach * reach - gapSquared), 0.0f,
                        uint64_t(low) << 32 | high});
 
   const float distance = std::sqrt(horizontal + gapSquared);
@@ -273,6 +278,7 @@ void RoundSeparation::TryPair(std::span<RoundBody> bodies, uint32_t first, uint3
   }
   touch.separation = distance - reach;
   touch.point = 0.5f * ((onA + touch.normal * a.radius) + (onB - touch.normal * b.radius));
+  pairs.back().touch = uint32_t(touches.size());
   touches.push_back(touch);
 }
 

@@ -37,6 +37,8 @@ struct RoundTouch {
   glm::vec3 point{0.0f};                   // between the two surfaces
   glm::vec3 normal{1.0f, 0.0f, 0.0f};      // from first towards second
   float separation = 0.0f;                 // negative while they overlap
+  // It touched on the solve before too (when that solve was the step before).
+  bool lasting = false;
 };
 
 struct RoundSeparationSettings {
@@ -66,23 +68,29 @@ struct RoundSeparationSettings {
 // contact between two of them. The order of the bodies fixes the result.
 class RoundSeparation {
  public:
-  // `seconds` is the step the velocities will be integrated over.
+  // `seconds` is the step the velocities will be integrated over;
+  // `followsLastSolve`: the last call was the step before, so its touches
+  // tell which of these are lasting.
   void Solve(std::span<RoundBody> bodies, const RoundSeparationSettings& settings, float seconds,
-             std::vector<RoundTouch>& touches);
+             std::vector<RoundTouch>& touches, bool followsLastSolve = true);
 
  private:
   struct Pair {
     uint32_t a = 0;
     uint32_t b = 0;
     float targetSquared = 0.0f;  // horizontal distance² they must keep, slop taken off
-    float touchSquared = 0.0f;   // horizontal distance² at which they touch
+    float target = 0.0f;         // and its root, taken once rather than every pass
+    float touching = 0.0f;       // horizontal distance at which they touch
     float impulse = 0.0f;        // accumulated push along the normal, never negative
     uint64_t key = 0;
+    uint32_t touch = kNoTouch;   // its entry in the touches, if it touches
   };
   struct Carried {
     uint64_t key = 0;
     float impulse = 0.0f;
+    bool touched = false;
   };
+  static constexpr uint32_t kNoTouch = 0xffffffffu;
   struct Span {
     int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
   };
@@ -95,7 +103,7 @@ class RoundSeparation {
   void TryPair(std::span<RoundBody> bodies, uint32_t a, uint32_t b, const RoundSeparationSettings& settings,
                std::vector<RoundTouch>& touches);
 
-  void WarmStart(std::span<RoundBody> bodies, float share);
+  void WarmStart(std::span<RoundBody> bodies, float share, bool followsLastSolve, std::vector<RoundTouch>& touches);
   void Remember();
 
   std::vector<Pair> pairs;

@@ -36,17 +36,27 @@ class SpatialHash {
   uint32_t PresentLayers() const { return presentLayers; }
 
 
-  // Calls visit(slot) for every item whose layer is in the mask and whose cells
-  // meet the box's cells (possibly more than once).
-  template <class Visit>
-  void Query(const Aabb& box, uint32_t layerMask, Visit&& visit) const;
-
- private:
+  // The cells a box covers.
   struct Range {
     int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
     bool operator==(const Range&) const = default;
     int64_t Cells() const { return int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1); }
   };
+  Range RangeOf(const Aabb& box) const;
+  // Whether a query for these layers can find anything at all.
+  bool MayHold(uint32_t layerMask) const { return (layerMask & presentLayers) != 0; }
+
+  // Calls visit(slot) for every item whose layer is in the mask and whose cells
+  // meet the box's cells (possibly more than once).
+  template <class Visit>
+  void Query(const Aabb& box, uint32_t layerMask, Visit&& visit) const {
+    if (MayHold(layerMask)) QueryCells(RangeOf(box), layerMask, visit);
+  }
+  // The same for cells found already (grids of one cell size share them).
+  template <class Visit>
+  void QueryCells(const Range& range, uint32_t layerMask, Visit&& visit) const;
+
+ private:
   struct Item {
     Range range;
     // The world-space extent of the range's cells on x and z: a box still
@@ -73,7 +83,6 @@ class SpatialHash {
   };
   static constexpr int64_t kOversizedCells = 1024;
 
-  Range RangeOf(const Aabb& box) const;
   static size_t BucketOf(const Table& table, int x, int z) {
     const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(z) * 19349663u;
     return (h ^ (h >> 15)) & table.mask;
@@ -92,10 +101,8 @@ class SpatialHash {
 };
 
 template <class Visit>
-void SpatialHash::Query(const Aabb& box, uint32_t layerMask, Visit&& visit) const {
+void SpatialHash::QueryCells(const Range& range, uint32_t layerMask, Visit&& visit) const {
   uint32_t layers = layerMask & presentLayers;
-  if (layers == 0) return;
-  const Range range = RangeOf(box);
   for (; layers != 0; layers &= layers - 1) {
     const Table& table = *tables[size_t(std::countr_zero(layers))];
     for (uint32_t slot : table.oversized) visit(slot);

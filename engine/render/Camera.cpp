@@ -1,7 +1,9 @@
 #include "engine/render/Camera.h"
 
+
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderRegistry.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -43,25 +45,9 @@ Ray Camera::ScreenPointToRay(glm::vec2 pixel, glm::vec2 screenSize) const {
   return {node.GetPosition(), glm::normalize(node.GetRotation() * local)};
 }
 
-namespace {
-// Depth first in sibling order, the order the renderer walks the scene in.
-void FindCameras(const Node& node, Camera*& first, Camera*& tagged) {
-  if (!node.IsActiveInHierarchy() || node.IsDestroyed()) return;
-  for (size_t i = 0; i < node.GetComponentCount() && tagged == nullptr; ++i) {
-    auto* camera = dynamic_cast<Camera*>(node.GetComponentAt(i));
-    if (camera == nullptr || !camera->IsEnabled() || camera->IsDestroyed()) continue;
-    if (first == nullptr) first = camera;
-    if (node.CompareTag("MainCamera")) tagged = camera;
-  }
-  for (size_t i = 0; i < node.GetChildCount() && tagged == nullptr; ++i) FindCameras(*node.GetChild(i), first, tagged);
-}
-}  // namespace
+void Camera::OnEnable() { RenderRegistry::Of(GetWorld()).Add(*this); }
+void Camera::OnDisable() { RenderRegistry::Of(GetWorld()).Remove(*this); }
 
-Camera* Camera::Main(World& world) {
-  Camera* first = nullptr;
-  Camera* tagged = nullptr;
-  for (size_t i = 0; i < world.GetRootCount() && tagged == nullptr; ++i) FindCameras(*world.GetRootNode(i), first, tagged);
-  return tagged != nullptr ? tagged : first;
-}
+Camera* Camera::Main(World& world) { return RenderRegistry::Of(world).MainCamera(world); }
 
 }  // namespace engine

@@ -36,6 +36,11 @@ class Camera : public Component {
   Ray ScreenPointToRay(glm::vec2 pixel, glm::vec2 screenSize) const;
 
   static Camera* Main(World& world);
+
+ protected:
+  // Join and leave the World's RenderRegistry; a subclass calls these.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

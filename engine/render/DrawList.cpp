@@ -14,6 +14,7 @@ void DrawList::Clear() {
   light = LightSettings::From(nullptr);
   instances.clear();
   opaqueBatches.clear();
+  unsortedBatches.clear();
   transparentBatches.clear();
   shadows.clear();
   quadVertices.clear();

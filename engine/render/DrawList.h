@@ -20,12 +20,15 @@ struct MeshInstance {
 };
 
 // Instances of one mesh with one material: a single instanced draw call.
+enum class MeshBlend : std::uint8_t { None, Alpha, Additive };
+
 struct MeshBatch {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   const Texture* texture = nullptr;  // null: untextured
   glm::vec2 textureScale{1.0f};
   bool lit = true;
+  MeshBlend blend = MeshBlend::None;
   std::uint32_t firstInstance = 0;  // into DrawList::instances
   std::uint32_t instanceCount = 0;
 };
@@ -71,11 +74,13 @@ struct DrawStats {
   int textMeshes = 0;
   int particles = 0;
   int uiCommands = 0;
+  int batchedInstances = 0;  // handed over in arrays by an InstanceBatch
 };
 
 // Everything one frame draws, in the order it is drawn: opaque batches, blob
-// shadows (one call), translucent meshes back to front, quads back to front,
-// then the UI. Built without GL, so batching is testable and measurable
+// shadows (one call), the unsorted blended batches (one call per mesh and
+// material: shade, then additive), translucent meshes back to front, quads back
+// to front, then the UI. Built without GL, so batching is testable and measurable
 // headless; the GL backend only uploads and issues it.
 struct DrawList {
   glm::ivec2 viewport{0};
@@ -90,6 +95,7 @@ struct DrawList {
 
   std::vector<MeshInstance> instances;
   std::vector<MeshBatch> opaqueBatches;
+  std::vector<MeshBatch> unsortedBatches;
   std::vector<MeshBatch> transparentBatches;
   std::vector<MeshInstance> shadows;  // unit discs on the ground; color.a is darkness
   std::vector<QuadVertex> quadVertices;
@@ -99,7 +105,8 @@ struct DrawList {
   DrawStats stats;
 
   int DrawCallCount() const {
-    return static_cast<int>(opaqueBatches.size() + transparentBatches.size() + quadBatches.size() + uiBatches.size()) +
+    return static_cast<int>(opaqueBatches.size() + unsortedBatches.size() + transparentBatches.size() +
+                            quadBatches.size() + uiBatches.size()) +
            (shadows.empty() ? 0 : 1);
   }
   void Clear();

@@ -3,16 +3,18 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/InstanceBatch.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderGroup.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <typeinfo>
 
 namespace engine {
 
@@ -56,10 +58,43 @@ glm::vec4 Row(const glm::mat4& m, int row) { return {m[0][row], m[1][row], m[2][
 
 }  // namespace
 
+namespace {
+size_t Mix(size_t a, size_t b) { return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2)); }
+}  // namespace
+
 size_t DrawListBuilder::BatchKeyHash::operator()(const BatchKey& key) const {
-  const size_t a = std::hash<const void*>()(key.mesh);
-  const size_t b = std::hash<const void*>()(key.material);
-  return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+  return Mix(std::hash<const void*>()(key.mesh), std::hash<const void*>()(key.material));
+}
+
+size_t DrawListBuilder::DrawStateHash::operator()(const DrawState& state) const {
+  size_t h = Mix(std::hash<const void*>()(state.mesh), std::hash<const void*>()(state.texture));
+  h = Mix(h, std::hash<float>()(state.textureScale.x));
+  h = Mix(h, std::hash<float>()(state.textureScale.y));
+  return Mix(h, static_cast<size_t>(state.lit) * 8 + static_cast<size_t>(state.surface));
+}
+
+DrawListBuilder::DrawState DrawListBuilder::StateOf(const Mesh& mesh, const Material& material) {
+  DrawState state;
+  state.mesh = &mesh;
+  state.texture = material.MainTexture();
+  state.textureScale = material.GetTextureScale(material.textureProperty);
+  state.lit = material.lit;
+  state.surface = material.surface;
+  return state;
+}
+
+MeshBatch DrawListBuilder::BatchOf(const DrawState& state, const Material* material, std::uint32_t firstInstance) {
+  MeshBatch batch;
+  batch.mesh = state.mesh;
+  batch.material = material;
+  batch.texture = state.texture;
+  batch.textureScale = state.textureScale;
+  batch.lit = state.lit;
+  batch.blend = state.surface == SurfaceType::Opaque     ? MeshBlend::None
+                : state.surface == SurfaceType::Additive ? MeshBlend::Additive
+                                                         : MeshBlend::Alpha;
+  batch.firstInstance = firstInstance;
+  return batch;
 }
 
 DrawListBuilder::DrawListBuilder() : white(MakeWhite()), dot(MakeDot()) {
@@ -76,21 +111,21 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   out.Clear();
   out.viewport = viewport;
   slotsUsed = 0;
-  slotIndex.clear();
+  pairSlots.clear();
+  stateSlots.clear();
+  lastMaterial = nullptr;
+  lastKey = {};
   lastSlot = SIZE_MAX;
   transparentItems.clear();
   quadItems.clear();
   quadScratch.clear();
 
-  // One walk finds what to draw, the camera and the sun; only then is there
-  // enough to cull and shade with.
-  renderers.clear();
-  sun = nullptr;
-  firstCamera = nullptr;
-  taggedCamera = nullptr;
-  for (size_t i = 0; i < world.GetRootCount(); ++i) Collect(*world.GetRootNode(i));
-  out.light = LightSettings::From(sun);
-  Camera* camera = taggedCamera != nullptr ? taggedCamera : firstCamera;  // the rule of Camera::Main
+  // The registry holds what is live; only then is there enough to cull and
+  // shade with.
+  RenderRegistry& registry = RenderRegistry::Of(world);
+  registry.CompactIfSparse();
+  out.light = LightSettings::From(registry.Sun(world));
+  Camera* camera = registry.MainCamera(world);
   if (camera == nullptr || viewport.x <= 0 || viewport.y <= 0) return;
   out.hasCamera = true;
   const float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
@@ -116,67 +151,64 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   }
   for (glm::vec4& plane : frustum) plane /= std::max(glm::length(glm::vec3(plane)), 1e-12f);
 
-  for (Renderer* renderer : renderers) {
+  // A live renderer may sit under a node marked for destruction this frame;
+  // it draws no more, though it leaves the registry only at the frame's end.
+  const bool someDying = world.HasPendingNodeDestroys();
+  ++buildCount;
+  for (Renderer* renderer : registry.Renderers()) {
+    if (renderer == nullptr || renderer->IsDestroyed()) continue;
+    if (someDying && UnderDyingNode(renderer->GetNode())) continue;
     switch (renderer->Kind()) {
-      case RendererKind::Mesh: AddMesh(static_cast<MeshRenderer&>(*renderer), out); break;
+      case RendererKind::Mesh:
+        AddMesh(static_cast<MeshRenderer&>(*renderer), GroupVerdictOf(*renderer, registry), out);
+        break;
       case RendererKind::Sprite: AddSprite(static_cast<SpriteRenderer&>(*renderer), out); break;
       case RendererKind::Text: AddText(static_cast<TextMesh&>(*renderer), out); break;
       case RendererKind::Particles: AddParticles(static_cast<ParticleSystem&>(*renderer), out); break;
+      case RendererKind::Instances: AddInstances(static_cast<InstanceBatch&>(*renderer), out); break;
     }
   }
   Finish(out);
 }
 
-DrawListBuilder::ComponentClass DrawListBuilder::Classify(Component& component) {
-  // dynamic_cast costs a string compare per step of the class tree; a scene
-  // has few component types, so remember the answer per type.
-  const std::type_info* type = &typeid(component);
-  if (type == lastType) return lastClass;
-  ComponentClass found = ComponentClass::Other;
-  bool known = false;
-  for (const TypeClass& entry : typeClasses) {
-    if (entry.type == type) {
-      found = entry.kind;
-      known = true;
-      break;
-    }
+DrawListBuilder::GroupVerdict DrawListBuilder::GroupVerdictOf(Renderer& renderer, const RenderRegistry& registry) {
+  const Node* parent = renderer.GetNode().GetParent();
+  if (renderer.groupParent != parent) {
+    renderer.groupId = RenderRegistry::GroupIdOf(renderer);
+    renderer.groupParent = parent;
   }
-  if (!known) {
-    if (dynamic_cast<Renderer*>(&component) != nullptr) {
-      found = ComponentClass::Renderer;
-    } else if (dynamic_cast<Light*>(&component) != nullptr) {
-      found = ComponentClass::Light;
-    } else if (dynamic_cast<Camera*>(&component) != nullptr) {
-      found = ComponentClass::Camera;
+  if (renderer.groupId == 0) return GroupVerdict::None;
+  RenderGroup* group = registry.Group(renderer.groupId);
+  if (group == nullptr) return GroupVerdict::None;
+  if (group->testedBy != this || group->testedInBuild != buildCount) {
+    group->testedBy = this;
+    group->testedInBuild = buildCount;
+    group->verdict = static_cast<std::uint8_t>(GroupVerdict::None);
+    if (!group->IsActiveAndEnabled()) return GroupVerdict::None;
+    const glm::mat4& model = group->GetNode().GetLocalToWorldMatrix();
+    const glm::vec3 centre(model * glm::vec4(group->centre, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = group->radius * scale;
+    GroupVerdict verdict = GroupVerdict::Inside;
+    for (const glm::vec4& plane : frustum) {
+      const float distance = glm::dot(glm::vec3(plane), centre) + plane.w;
+      if (distance < -radius) {
+        verdict = GroupVerdict::Outside;
+        break;
+      }
+      if (distance < radius) verdict = GroupVerdict::Partly;
     }
-    typeClasses.push_back({type, found});
+    group->verdict = static_cast<std::uint8_t>(verdict);
   }
-  lastType = type;
-  lastClass = found;
-  return found;
+  return static_cast<GroupVerdict>(group->verdict);
 }
 
-void DrawListBuilder::Collect(Node& node) {
-  if (!node.IsActiveInHierarchy() || node.IsDestroyed()) return;
-  for (size_t i = 0; i < node.GetComponentCount(); ++i) {
-    Component* component = node.GetComponentAt(i);
-    if (!component->IsEnabled() || component->IsDestroyed()) continue;
-    switch (Classify(*component)) {
-      case ComponentClass::Renderer:
-        renderers.push_back(static_cast<Renderer*>(component));
-        break;
-      case ComponentClass::Light:
-        if (sun == nullptr) sun = static_cast<Light*>(component);
-        break;
-      case ComponentClass::Camera:
-        if (firstCamera == nullptr) firstCamera = static_cast<Camera*>(component);
-        if (taggedCamera == nullptr && node.CompareTag("MainCamera")) taggedCamera = static_cast<Camera*>(component);
-        break;
-      case ComponentClass::Other:
-        break;
-    }
+bool DrawListBuilder::UnderDyingNode(const Node& node) {
+  for (const Node* at = &node; at != nullptr; at = at->GetParent()) {
+    if (at->IsDestroyed()) return true;
   }
-  for (size_t i = 0; i < node.GetChildCount(); ++i) Collect(*node.GetChild(i));
+  return false;
 }
 
 bool DrawListBuilder::Visible(glm::vec3 centre, float radius) const {
@@ -186,51 +218,113 @@ bool DrawListBuilder::Visible(glm::vec3 centre, float radius) const {
   return true;
 }
 
-void DrawListBuilder::AddMesh(MeshRenderer& renderer, DrawList& out) {
+void DrawListBuilder::AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawList& out) {
   const Material* material = renderer.GetSharedMaterial();
   if (material == nullptr) material = &defaultMaterial;
-  const Mesh& mesh = renderer.GetMesh();
-  const glm::mat4& model = renderer.GetNode().GetLocalToWorldMatrix();
-  const Bounds bounds = mesh.bounds.Transformed(model);
-
-  if (renderer.castShadows && material->surface == SurfaceType::Opaque) AddShadow(bounds, out);
-  if (!Visible(bounds.center, glm::length(bounds.extents))) {
+  const bool castsShadow = renderer.castShadows && material->surface == SurfaceType::Opaque;
+  // A blob shadow may fall outside its group's sphere: such parts are tested alone.
+  if (castsShadow) group = GroupVerdict::None;
+  if (group == GroupVerdict::Outside) {
     ++out.stats.culled;
     return;
   }
+  const Mesh& mesh = renderer.GetMesh();
+  const glm::mat4& model = renderer.GetNode().GetLocalToWorldMatrix();
+  const bool sorted = material->surface == SurfaceType::Transparent;
+  if (group != GroupVerdict::Inside || sorted) {
+    const Bounds bounds = mesh.bounds.Transformed(model);
+    if (castsShadow) AddShadow(bounds, out);
+    if (!Visible(bounds.center, glm::length(bounds.extents))) {
+      ++out.stats.culled;
+      return;
+    }
+    if (sorted) {
+      ++out.stats.meshRenderers;
+      transparentItems.push_back({StateOf(mesh, *material), material, renderer.sortingOrder,
+                                  ViewDepth(bounds.center), InstanceOf(renderer, *material, model)});
+      return;
+    }
+  }
   ++out.stats.meshRenderers;
 
-  MeshInstance instance;
+  // A crowd comes in runs of one material: its own values are looked up once
+  // per run, and a renderer without a block of its own needs no other lookup.
+  if (material != lastMaterial) {
+    lastMaterial = material;
+    lastMaterialInstance = MaterialInstanceOf(*material);
+  }
+  MeshInstance& instance = SlotFor(mesh, *material).instances.emplace_back(lastMaterialInstance);
   instance.model = model;
-  const MaterialPropertyBlock& block = renderer.PropertyBlock();
-  instance.color = block.FindColor(material->tintProperty).value_or(material->Color());
-  instance.params.x = block.FindFloat(ShaderProperty::Metallic).value_or(material->GetFloat(ShaderProperty::Metallic));
-  const glm::vec2 offset =
-      block.FindTextureOffset(material->textureProperty).value_or(material->GetTextureOffset(material->textureProperty));
+  ApplyBlock(renderer.PropertyBlock(), *material, instance);
+}
+
+MeshInstance DrawListBuilder::MaterialInstanceOf(const Material& material) {
+  MeshInstance instance;
+  instance.color = material.Color();
+  instance.params.x = material.GetFloat(ShaderProperty::Metallic);
+  const glm::vec2 offset = material.GetTextureOffset(material.textureProperty);
   instance.params.z = offset.x;
   instance.params.w = offset.y;
+  return instance;
+}
 
-  const BatchKey key{&mesh, material};
-  if (material->surface == SurfaceType::Transparent) {
-    transparentItems.push_back({key, renderer.sortingOrder, ViewDepth(bounds.center), instance});
-    return;
-  }
-  // A crowd arrives in a row of identical renderers: try the last batch first.
-  size_t slot = lastSlot;
-  if (slot == SIZE_MAX || !(slots[slot].key == key)) {
-    auto found = slotIndex.find(key);
-    if (found != slotIndex.end()) {
-      slot = found->second;
+void DrawListBuilder::ApplyBlock(const MaterialPropertyBlock& block, const Material& material, MeshInstance& instance) {
+  if (block.IsEmpty()) return;
+  glm::vec2 offset(instance.params.z, instance.params.w);
+  block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset);
+  instance.params.z = offset.x;
+  instance.params.w = offset.y;
+}
+
+MeshInstance DrawListBuilder::InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model) {
+  MeshInstance instance = MaterialInstanceOf(material);
+  instance.model = model;
+  ApplyBlock(renderer.PropertyBlock(), material, instance);
+  return instance;
+}
+
+DrawListBuilder::OpaqueSlot& DrawListBuilder::SlotFor(const Mesh& mesh, const Material& material) {
+  // A crowd arrives in runs of identical renderers: try the last pair first,
+  // then the pairs seen this frame, and only then work out how it draws.
+  const BatchKey key{&mesh, &material};
+  if (lastSlot != SIZE_MAX && key == lastKey) return slots[lastSlot];
+  size_t slot = SIZE_MAX;
+  if (auto known = pairSlots.find(key); known != pairSlots.end()) {
+    slot = known->second;
+  } else {
+    const DrawState state = StateOf(mesh, material);
+    if (auto shared = stateSlots.find(state); shared != stateSlots.end()) {
+      slot = shared->second;
     } else {
       slot = slotsUsed++;
       if (slot == slots.size()) slots.emplace_back();
-      slots[slot].key = key;
+      slots[slot].state = state;
+      slots[slot].material = &material;
       slots[slot].instances.clear();
-      slotIndex.emplace(key, slot);
+      stateSlots.emplace(state, slot);
     }
-    lastSlot = slot;
+    pairSlots.emplace(key, slot);
   }
-  slots[slot].instances.push_back(instance);
+  lastKey = key;
+  lastSlot = slot;
+  return slots[slot];
+}
+
+void DrawListBuilder::AddInstances(InstanceBatch& batch, DrawList& out) {
+  if (batch.instances.empty()) return;
+  const Material* material = batch.GetSharedMaterial();
+  if (material == nullptr) material = &defaultMaterial;
+  out.stats.batchedInstances += static_cast<int>(batch.instances.size());
+  if (material->surface == SurfaceType::Transparent) {
+    const DrawState state = StateOf(batch.GetMesh(), *material);
+    for (const MeshInstance& instance : batch.instances) {
+      transparentItems.push_back(
+          {state, material, batch.sortingOrder, ViewDepth(glm::vec3(instance.model[3])), instance});
+    }
+    return;
+  }
+  std::vector<MeshInstance>& into = SlotFor(batch.GetMesh(), *material).instances;
+  into.insert(into.end(), batch.instances.begin(), batch.instances.end());
 }
 
 void DrawListBuilder::AddShadow(const Bounds& bounds, DrawList& out) {
@@ -394,18 +488,19 @@ void DrawListBuilder::AddParticles(ParticleSystem& system, DrawList& out) {
 }
 
 void DrawListBuilder::Finish(DrawList& out) {
-  for (size_t i = 0; i < slotsUsed; ++i) {
-    const OpaqueSlot& slot = slots[i];
-    MeshBatch batch;
-    batch.mesh = slot.key.mesh;
-    batch.material = slot.key.material;
-    batch.texture = slot.key.material->MainTexture();
-    batch.textureScale = slot.key.material->GetTextureScale(slot.key.material->textureProperty);
-    batch.lit = slot.key.material->lit;
-    batch.firstInstance = static_cast<std::uint32_t>(out.instances.size());
-    batch.instanceCount = static_cast<std::uint32_t>(slot.instances.size());
-    out.instances.insert(out.instances.end(), slot.instances.begin(), slot.instances.end());
-    out.opaqueBatches.push_back(batch);
+  // Opaque batches, then the unsorted blended ones: shade before additive.
+  size_t total = 0;
+  for (size_t i = 0; i < slotsUsed; ++i) total += slots[i].instances.size();
+  out.instances.reserve(total + transparentItems.size());
+  for (const SurfaceType surface : {SurfaceType::Opaque, SurfaceType::Shade, SurfaceType::Additive}) {
+    for (size_t i = 0; i < slotsUsed; ++i) {
+      const OpaqueSlot& slot = slots[i];
+      if (slot.state.surface != surface || slot.instances.empty()) continue;
+      MeshBatch batch = BatchOf(slot.state, slot.material, static_cast<std::uint32_t>(out.instances.size()));
+      batch.instanceCount = static_cast<std::uint32_t>(slot.instances.size());
+      out.instances.insert(out.instances.end(), slot.instances.begin(), slot.instances.end());
+      (surface == SurfaceType::Opaque ? out.opaqueBatches : out.unsortedBatches).push_back(batch);
+    }
   }
 
   // Back to front within a sorting order; equal depths keep scene order.
@@ -414,17 +509,13 @@ void DrawListBuilder::Finish(DrawList& out) {
                      if (a.order != b.order) return a.order < b.order;
                      return a.depth > b.depth;
                    });
+  DrawState lastState;
   for (const TransparentItem& item : transparentItems) {
     MeshBatch* last = out.transparentBatches.empty() ? nullptr : &out.transparentBatches.back();
-    if (last == nullptr || last->mesh != item.key.mesh || last->material != item.key.material) {
-      MeshBatch batch;
-      batch.mesh = item.key.mesh;
-      batch.material = item.key.material;
-      batch.texture = item.key.material->MainTexture();
-      batch.textureScale = item.key.material->GetTextureScale(item.key.material->textureProperty);
-      batch.lit = item.key.material->lit;
-      batch.firstInstance = static_cast<std::uint32_t>(out.instances.size());
-      out.transparentBatches.push_back(batch);
+    if (last == nullptr || !(lastState == item.state)) {
+      out.transparentBatches.push_back(
+          BatchOf(item.state, item.material, static_cast<std::uint32_t>(out.instances.size())));
+      lastState = item.state;
       last = &out.transparentBatches.back();
     }
     out.instances.push_back(item.instance);

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -17,20 +16,24 @@ namespace engine {
 class Camera;
 class Component;
 class Font;
+class InstanceBatch;
 class Light;
 class MeshRenderer;
 class Node;
 class ParticleSystem;
+class RenderRegistry;
 class Renderer;
 class SpriteRenderer;
 class TextMesh;
 class World;
 
-// Reads a World's scene through its main camera and fills a DrawList:
-// identical mesh + material pairs become one instanced batch (so draw calls
-// do not grow with the crowd), things outside the view are culled,
-// translucent things are sorted back to front, and the UI toolkit's triangles
-// are merged into as few batches as their textures and clips allow.
+// Reads a World's live renderers (its RenderRegistry, never the node tree)
+// through its main camera and fills a DrawList: identical mesh + material
+// pairs become one instanced batch (so draw calls do not grow with the crowd),
+// shade and additive materials draw unsorted in one batch each, things outside
+// the view are culled, translucent things are sorted back to front, and the UI
+// toolkit's triangles are merged into as few batches as their textures and
+// clips allow.
 class DrawListBuilder {
  public:
   DrawListBuilder();
@@ -45,11 +48,16 @@ class DrawListBuilder {
   // Appends the UI toolkit's triangles as batches.
   static void AppendUi(const UiDrawList& ui, DrawList& out);
 
+  // The copy a renderer with this material draws at `model`: its tint, its
+  // highlight and its texture offset, from its property block or the material.
+  static MeshInstance InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model);
+
   // Built-in pictures: plain white, and the soft dot particles default to.
   const Texture& WhiteTexture() const { return white; }
   const Texture& DotTexture() const { return dot; }
 
  private:
+  // A mesh with a material, as a renderer names them.
   struct BatchKey {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
@@ -58,12 +66,28 @@ class DrawListBuilder {
   struct BatchKeyHash {
     size_t operator()(const BatchKey& key) const;
   };
+  // How a batch draws: the state a material sets per call. Colour, highlight
+  // and texture offset travel with each instance, so materials that differ
+  // only in those share a call.
+  struct DrawState {
+    const Mesh* mesh = nullptr;
+    const Texture* texture = nullptr;
+    glm::vec2 textureScale{1.0f};
+    bool lit = true;
+    SurfaceType surface = SurfaceType::Opaque;
+    bool operator==(const DrawState&) const = default;
+  };
+  struct DrawStateHash {
+    size_t operator()(const DrawState& state) const;
+  };
   struct OpaqueSlot {
-    BatchKey key;
+    DrawState state;
+    const Material* material = nullptr;  // the first one drawn in it
     std::vector<MeshInstance> instances;
   };
   struct TransparentItem {
-    BatchKey key;
+    DrawState state;
+    const Material* material = nullptr;
     int order = 0;
     float depth = 0.0f;
     MeshInstance instance;
@@ -78,14 +102,19 @@ class DrawListBuilder {
     std::uint32_t vertexCount = 0;
   };
 
-  enum class ComponentClass : std::uint8_t { Other, Renderer, Light, Camera };
-  struct TypeClass {
-    const std::type_info* type = nullptr;
-    ComponentClass kind = ComponentClass::Other;
-  };
-  ComponentClass Classify(Component& component);
-  void Collect(Node& node);
-  void AddMesh(MeshRenderer& renderer, DrawList& out);
+  // How a renderer's group stands toward the view this build.
+  enum class GroupVerdict : std::uint8_t { Outside = 0, Partly = 1, Inside = 2, None = 3 };
+  GroupVerdict GroupVerdictOf(Renderer& renderer, const RenderRegistry& registry);
+  static bool UnderDyingNode(const Node& node);
+  static DrawState StateOf(const Mesh& mesh, const Material& material);
+  // A copy's colour, highlight and texture offset from the material alone,
+  // then with the renderer's block over them.
+  static MeshInstance MaterialInstanceOf(const Material& material);
+  static void ApplyBlock(const MaterialPropertyBlock& block, const Material& material, MeshInstance& instance);
+  OpaqueSlot& SlotFor(const Mesh& mesh, const Material& material);
+  static MeshBatch BatchOf(const DrawState& state, const Material* material, std::uint32_t firstInstance);
+  void AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawList& out);
+  void AddInstances(InstanceBatch& batch, DrawList& out);
   void AddShadow(const Bounds& bounds, DrawList& out);
   void AddSprite(SpriteRenderer& sprite, DrawList& out);
   void AddText(TextMesh& text, DrawList& out);
@@ -102,6 +131,8 @@ class DrawListBuilder {
   Texture dot;
   Material defaultMaterial{"Default"};
 
+  std::uint64_t buildCount = 0;  // stamps the groups' verdicts
+
   // Per-frame state, kept between frames for its capacity.
   std::array<glm::vec4, 6> frustum{};
   glm::vec3 cameraPosition{0.0f};
@@ -111,18 +142,15 @@ class DrawListBuilder {
   glm::quat cameraRotation{1.0f, 0.0f, 0.0f, 0.0f};
   std::vector<OpaqueSlot> slots;
   size_t slotsUsed = 0;
-  std::unordered_map<BatchKey, size_t, BatchKeyHash> slotIndex;
+  std::unordered_map<BatchKey, size_t, BatchKeyHash> pairSlots;
+  std::unordered_map<DrawState, size_t, DrawStateHash> stateSlots;
+  BatchKey lastKey;
   size_t lastSlot = SIZE_MAX;
+  const Material* lastMaterial = nullptr;  // and its values, for runs of one material
+  MeshInstance lastMaterialInstance;
   std::vector<TransparentItem> transparentItems;
   std::vector<QuadItem> quadItems;
   std::vector<QuadVertex> quadScratch;
-  std::vector<Renderer*> renderers;
-  const Light* sun = nullptr;
-  Camera* firstCamera = nullptr;
-  Camera* taggedCamera = nullptr;
-  std::vector<TypeClass> typeClasses;
-  const std::type_info* lastType = nullptr;
-  ComponentClass lastClass = ComponentClass::Other;
   UiDrawList ui;
 };
 

@@ -1,8 +1,12 @@
 #include "engine/render/Light.h"
 
 #include "engine/core/Node.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
+
+void Light::OnEnable() { RenderRegistry::Of(GetWorld()).Add(*this); }
+void Light::OnDisable() { RenderRegistry::Of(GetWorld()).Remove(*this); }
 
 LightSettings LightSettings::From(const Light* light) {
   LightSettings settings;

@@ -18,6 +18,11 @@ class Light : public Component {
   float shadowStrength = 0.45f;
   float shadowPlaneHeight = 0.0f;
   bool blobShadows = true;
+
+ protected:
+  // Join and leave the World's RenderRegistry.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // What the renderer uses from a Light (or the defaults above without one).

@@ -16,6 +16,13 @@ struct Texture;
 enum class SurfaceType : std::uint8_t {
   Opaque,
   Transparent,  // alpha blended over the opaque scene, sorted back to front (glass)
+  // Alpha blended without sorting, all in one instanced batch. Exact for dark
+  // colours (shadow discs): blending black only scales what is underneath, and
+  // the scalings of overlapping discs multiply the same in any order.
+  Shade,
+  // Added onto the scene without sorting, in one instanced batch: a sum does not
+  // depend on order (tracers, glows).
+  Additive,
 };
 
 // How a mesh is shaded and which named properties feed the shader. Many

@@ -39,6 +39,20 @@ std::optional<glm::vec2> MaterialPropertyBlock::FindTextureOffset(PropertyId id)
   return glm::vec2(entry->value);
 }
 
+void MaterialPropertyBlock::ApplyTo(PropertyId tint, PropertyId texture, glm::vec4& color, float& metallic,
+                                    glm::vec2& offset) const {
+  // Set keeps one entry per id and kind, so the first match is the only one.
+  for (const Entry& entry : entries) {
+    if (entry.kind == Kind::Color && entry.id == tint) {
+      color = entry.value;
+    } else if (entry.kind == Kind::Float && entry.id == ShaderProperty::Metallic) {
+      metallic = entry.value.x;
+    } else if (entry.kind == Kind::TextureOffset && entry.id == texture) {
+      offset = glm::vec2(entry.value);
+    }
+  }
+}
+
 bool MaterialPropertyBlock::operator==(const MaterialPropertyBlock& other) const {
   if (entries.size() != other.entries.size()) return false;
   return std::all_of(entries.begin(), entries.end(), [&](const Entry& entry) {

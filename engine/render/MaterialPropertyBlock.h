@@ -39,6 +39,11 @@ class MaterialPropertyBlock {
   bool HasColor(std::string_view name) const { return FindColor(PropertyToId(name)).has_value(); }
   bool HasFloat(std::string_view name) const { return FindFloat(PropertyToId(name)).has_value(); }
 
+  // What the block says about one drawn copy, in one pass over it: the tint
+  // (under `tint`), "_Metallic" and the offset of the texture under
+  // `texture`, each left as it is when the block does not set it.
+  void ApplyTo(PropertyId tint, PropertyId texture, glm::vec4& color, float& metallic, glm::vec2& offset) const;
+
   bool IsEmpty() const { return entries.empty(); }
   void Clear() { entries.clear(); }
 

@@ -16,10 +16,12 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
+  Renderer::OnEnable();
   if (settings.playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
+  Renderer::OnDisable();
   // An effect switched off (a pooled effect going back) leaves nothing behind.
   playing = false;
   emitting = false;

@@ -1,10 +1,14 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/render/Material.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
 Renderer::~Renderer() = default;
+
+void Renderer::OnEnable() { RenderRegistry::Of(GetWorld()).Add(*this); }
+void Renderer::OnDisable() { RenderRegistry::Of(GetWorld()).Remove(*this); }
 
 void Renderer::SetSharedMaterial(Material* material) {
   sharedMaterial = material;

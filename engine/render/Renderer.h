@@ -4,15 +4,19 @@
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
 
-enum class RendererKind : std::uint8_t { Mesh, Sprite, Text, Particles };
+enum class RendererKind : std::uint8_t { Mesh, Sprite, Text, Particles, Instances };
 
-// Base of every component the renderer draws. The renderer reads these from
-// the scene each frame; they never call the renderer. A renderer draws while
-// it is enabled on an active node.
+// Base of every component the renderer draws. The renderer reads these each
+// frame from the World's RenderRegistry, which they join when they go live and
+// leave when they stop; they never call the renderer. A renderer draws while
+// it is enabled on an active node. A subclass overriding OnEnable or OnDisable
+// calls this class's.
 class Renderer : public Component {
  public:
   ~Renderer() override;
@@ -23,9 +27,10 @@ class Renderer : public Component {
   Material* GetSharedMaterial() const { return sharedMaterial; }
   void SetSharedMaterial(Material* material);
   // This renderer's own copy of its material, made on first use from the
-  // shared one; from then on the renderer draws with the copy. A renderer with
-  // its own material no longer batches with the others, so prefer property
-  // blocks for per-object colours.
+  // shared one; from then on the renderer draws with the copy. The copy keeps
+  // batching with the others only while it draws the same way (texture,
+  // tiling, lighting, blending), so prefer property blocks for per-object
+  // looks.
   Material* GetMaterial();
 
   // Copies the block in; later changes to `block` do not show until it is set again.
@@ -41,7 +46,18 @@ class Renderer : public Component {
   // orders go back to front.
   int sortingOrder = 0;
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
+  friend class RenderRegistry;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t registrySlot = kNoSlot;  // place in the registry while live
+  friend class DrawListBuilder;
+  std::uint32_t groupId = 0;             // its RenderGroup's number, found when it went live
+  const Node* groupParent = nullptr;     // its parent then: another parent means look again
+
   Material* sharedMaterial = nullptr;
   std::unique_ptr<Material> ownMaterial;
   MaterialPropertyBlock propertyBlock;

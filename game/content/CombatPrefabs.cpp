@@ -31,6 +31,7 @@ using engine::Vector3;
 using engine::Vector4;
 using prefab::AddNode;
 using prefab::AddPart;
+using prefab::AddUnitRenderGroup;
 using prefab::Paint;
 using prefab::Translucent;
 
@@ -170,6 +171,7 @@ void BuildEnemySoldier(Node& root) {
   engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
   engine::Material& dark = Paint(world, "EnemyDark", {0.18f, 0.05f, 0.05f, 1.0f});
 
+  AddUnitRenderGroup(root);
   Node& model = world.CreateNode("Model", &root);
   std::vector<engine::Renderer*> tinted;
   auto& torso = AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
@@ -190,7 +192,7 @@ void BuildEnemySoldier(Node& root) {
   shadow.SetLocalPosition({0.0f, 0.02f, 0.0f});
   shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
   auto& disc = shadow.AddComponent<engine::MeshRenderer>(PrimitiveType::Cylinder,
-                                                          &Translucent(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
+                                                          &prefab::Shade(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}));
   disc.castShadows = false;
 
   auto& rigidbody = root.AddComponent<engine::Rigidbody>();
@@ -226,8 +228,7 @@ Kind& AddBulletBody(Node& root, float radius) {
 
 void BuildBullet(Node& root, BulletLook look) {
   engine::World& world = root.GetWorld();
-  auto& brass = Translucent(world, "BulletTracer", {1.0f, 0.86f, 0.3f, 1.0f});
-  brass.lit = false;
+  auto& brass = prefab::Glow(world, "BulletTracer", {1.0f, 0.86f, 0.3f, 1.0f});
   switch (look) {
     case BulletLook::Pistol: {
       auto& bullet = AddBulletBody<BulletNormalController>(root, 0.3f);
@@ -242,8 +243,7 @@ void BuildBullet(Node& root, BulletLook look) {
       break;
     }
     case BulletLook::Shotgun: {
-      auto& pellet = Translucent(world, "BulletPellet", {1.0f, 0.6f, 0.2f, 1.0f});
-      pellet.lit = false;
+      auto& pellet = prefab::Glow(world, "BulletPellet", {1.0f, 0.6f, 0.2f, 1.0f});
       auto& bullet = AddBulletBody<BulletNormalController>(root, 0.3f);
       bullet.bullet = &AddPart(root, "Pellet", PrimitiveType::Sphere, pellet, {0.0f, 0.0f, 0.0f}, Vector3(0.16f));
       break;
@@ -252,8 +252,7 @@ void BuildBullet(Node& root, BulletLook look) {
       auto& bullet = AddBulletBody<BulletAOEController>(root, 0.35f);
       auto& olive = Paint(world, "GunOlive", {0.3f, 0.4f, 0.18f, 1.0f});
       auto& warhead = Paint(world, "GunWarhead", {0.75f, 0.2f, 0.12f, 1.0f});
-      auto& flame = Translucent(world, "BulletFlame", {1.0f, 0.55f, 0.1f, 0.85f});
-      flame.lit = false;
+      auto& flame = prefab::Glow(world, "BulletFlame", {1.0f, 0.55f, 0.1f, 0.85f});
       bullet.bullet = &AddPart(root, "Rocket", PrimitiveType::Cylinder, olive, {0.0f, 0.0f, 0.0f},
                                {0.1f, 0.16f, 0.1f}, {90.0f, 0.0f, 0.0f});
       AddPart(root, "Nose", PrimitiveType::Cone, warhead, {0.0f, 0.0f, 0.2f}, {0.12f, 0.14f, 0.12f},
@@ -298,8 +297,7 @@ void BuildBullet(Node& root, BulletLook look) {
     }
     case BulletLook::Trap: {
       auto& bullet = AddBulletBody<BulletTrapEnemyController>(root, 0.3f);
-      auto& red = Translucent(world, "BulletTrapTracer", {1.0f, 0.3f, 0.25f, 1.0f});
-      red.lit = false;
+      auto& red = prefab::Glow(world, "BulletTrapTracer", {1.0f, 0.3f, 0.25f, 1.0f});
       bullet.bullet = &AddPart(root, "Tracer", PrimitiveType::Sphere, red, {0.0f, 0.0f, 0.0f}, Vector3(0.18f));
       break;
     }

@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderGroup.h"
 #include "game/content/GameMaterials.h"
 
 namespace game::prefab {
@@ -24,19 +25,39 @@ engine::MeshRenderer& AddPart(engine::Node& parent, std::string name, engine::Pr
   return renderer;
 }
 
+void AddUnitRenderGroup(engine::Node& root) {
+  // A figure 1.6 tall with its gun held out about a metre ahead of its chest.
+  root.AddComponent<engine::RenderGroup>(glm::vec3(0.0f, 0.9f, 0.2f), 1.6f);
+}
+
 engine::Material& Paint(engine::World& world, std::string_view name, glm::vec4 color) {
   return GameMaterials::Of(world).Color(name, color);
 }
 
-engine::Material& Translucent(engine::World& world, std::string_view name, glm::vec4 color, bool lit) {
+namespace {
+engine::Material& Blended(engine::World& world, std::string_view name, glm::vec4 color, engine::SurfaceType surface,
+                          bool lit) {
   GameMaterials& materials = GameMaterials::Of(world);
   const bool fresh = !materials.Has(name);
   engine::Material& material = materials.Color(name, color);
   if (fresh) {
-    material.surface = engine::SurfaceType::Transparent;
+    material.surface = surface;
     material.lit = lit;
   }
   return material;
+}
+}  // namespace
+
+engine::Material& Translucent(engine::World& world, std::string_view name, glm::vec4 color, bool lit) {
+  return Blended(world, name, color, engine::SurfaceType::Transparent, lit);
+}
+
+engine::Material& Shade(engine::World& world, std::string_view name, glm::vec4 color) {
+  return Blended(world, name, color, engine::SurfaceType::Shade, false);
+}
+
+engine::Material& Glow(engine::World& world, std::string_view name, glm::vec4 color) {
+  return Blended(world, name, color, engine::SurfaceType::Additive, false);
 }
 
 }  // namespace game::prefab

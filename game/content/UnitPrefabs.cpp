@@ -37,6 +37,7 @@ using engine::Vector3;
 using engine::Vector4;
 using prefab::AddNode;
 using prefab::AddPart;
+using prefab::AddUnitRenderGroup;
 using prefab::Paint;
 using prefab::Translucent;
 
@@ -50,7 +51,7 @@ Vector4 TeamColorOf(std::string_view name) {
 
 // A dark, soft disc lying just above the road.
 Node& AddShadowDisc(Node& root, float diameter) {
-  engine::Material& dark = Translucent(root.GetWorld(), "UnitShadow", {0.0f, 0.0f, 0.0f, 0.35f}, false);
+  engine::Material& dark = prefab::Shade(root.GetWorld(), "UnitShadow", {0.0f, 0.0f, 0.0f, 0.35f});
   engine::MeshRenderer& disc =
       AddPart(root, "Shadow", PrimitiveType::Cylinder, dark, {0.0f, 0.02f, 0.0f}, {diameter, 0.005f, diameter});
   return disc.GetNode();
@@ -103,6 +104,7 @@ void BuildSoldier(Node& root) {
   body.SetUseGravity(false);
   body.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
   auto& collider = root.AddComponent<engine::CapsuleCollider>(0.28f, 1.6f, Vector3(0.0f, 0.8f, 0.0f));
+  AddUnitRenderGroup(root);
 
   // One white material for every soldier; the team colour is per renderer, so the crowd still draws in one batch.
   StickFigure figure = BuildStickFigure(root, Paint(world, "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
@@ -141,6 +143,7 @@ void BuildNeutralSoldier(Node& root) {
   root.SetTag("Neutral");
   auto& trigger = root.AddComponent<engine::CapsuleCollider>(0.35f, 1.6f, Vector3(0.0f, 0.8f, 0.0f));
   trigger.SetTrigger(true);
+  AddUnitRenderGroup(root);
   StickFigure figure = BuildStickFigure(root, Paint(world, "NeutralStickman", {0.93f, 0.93f, 0.9f, 1.0f}), false);
   // The head a shade darker so a white figure still reads against a pale road.
   TintRenderer(*figure.parts[1], {0.78f, 0.78f, 0.76f, 1.0f});

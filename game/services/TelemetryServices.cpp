@@ -53,6 +53,14 @@ T& AddSingleton(engine::World& world, const char* name) {
 TelemetryServicesHost::TelemetryServicesHost() = default;
 TelemetryServicesHost::~TelemetryServicesHost() = default;
 
+void AnalyticsSavePoint::OnApplicationPause(bool paused) {
+  if (paused && analytics != nullptr) analytics->Flush();
+}
+
+void AnalyticsSavePoint::OnApplicationQuit() {
+  if (analytics != nullptr) analytics->Flush();
+}
+
 void TelemetryServicesHost::OnDestroy() {
   // Whoever is still alive lets go of the services before they are freed.
   auto& world = GetWorld();
@@ -133,7 +141,13 @@ TelemetryServices InstallTelemetryServices(engine::World& world, const Telemetry
   out.tracking = &GameTrackingManager::Instance(world);
   out.fpsCounter = &AddSingleton<FPSCounter>(world, "FPSCounter");
   out.checkScreen = &AddSingleton<CheckScreenAPI>(world, "CheckScreenAPI");
+  // Last, so it hears a pause or quit after the services that log on it.
+  world.CreateNode("[AnalyticsSavePoint]").AddComponent<AnalyticsSavePoint>().analytics = host.analytics.get();
   return out;
+}
+
+bool TelemetryServices::FlushAnalytics() const {
+  return host == nullptr || host->analytics == nullptr || host->analytics->Flush();
 }
 
 bool TelemetryServices::IsInternetReachable() const {

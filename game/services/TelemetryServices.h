@@ -84,6 +84,18 @@ class TelemetryServicesHost : public engine::Component {
   void OnDestroy() override;
 };
 
+// Going to the background and quitting are the analytics' save points: the
+// events logged so far reach analytics.db in one transaction. Added after the
+// services, so it hears the pause or quit after those that log on it.
+class AnalyticsSavePoint : public engine::Component {
+ public:
+  platform::AnalyticsService* analytics = nullptr;  // the host's; outlives this
+
+ protected:
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+};
+
 // What InstallTelemetryServices put into the World. Every pointer is owned
 // by the scene.
 struct TelemetryServices {
@@ -99,6 +111,10 @@ struct TelemetryServices {
   FPSCounter* fpsCounter = nullptr;
   CheckScreenAPI* checkScreen = nullptr;
 
+  // Commits the analytics events waiting in memory to analytics.db in one
+  // transaction (the run calls it at the end of a level; the host does at
+  // pause and quit). False when they could not be stored.
+  bool FlushAnalytics() const;
   // "online" when any network is reachable, else "offline".
   bool IsInternetReachable() const;
 };

@@ -63,6 +63,10 @@ void BulletController::ManualReset() {
   GetWorld().GetPools().Despawn(GetNode());
 }
 
+engine::Vector3 BulletController::Position() const {
+  return flight != nullptr ? flight->PositionOf(*this) : GetNode().GetPosition();
+}
+
 bool BulletController::TryHit(engine::Collider& other) {
   // One hit per launch: a bullet back in its pool, or never launched, hits nothing.
   if (!canFly) return false;

@@ -51,6 +51,9 @@ class BulletController : public engine::Component {
   void ManualReset();
 
   float Damage() const { return _damage; }
+  // Where the bullet is. While it flies drawn from the bullet pass's arrays
+  // its node stays where it was launched, so ask this rather than the node.
+  engine::Vector3 Position() const;
 
   // A kind that does something of its own each frame it flies (after the
   // step's move and sweep, while still in flight) says so here; asked once at

@@ -3,18 +3,52 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "engine/render/DrawListBuilder.h"
+#include "engine/render/InstanceBatch.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/units/BulletController.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace game {
 
 namespace {
+
 constexpr size_t kNoSlot = static_cast<size_t>(-1);
+// The candidate grid stays this many cells a side at most; a wider spread
+// gets larger cells.
+constexpr int kMaxGridCells = 256;
+// About two soldiers wide: a step reaching into a packed crowd of enemies
+// looks at a handful of boxes.
+constexpr float kCellSize = 1.0f;
+// Slack around the frame's space, so a box query and a sweep that judge a
+// grazing touch apart cannot disagree.
+constexpr float kQueryMargin = 0.5f;
+
+// The one renderer drawing the bullet, when that is a mesh renderer; null
+// when it has none, several, or another kind.
+engine::MeshRenderer* SoleMesh(engine::Node& node, std::vector<engine::Renderer*>& scratch) {
+  scratch.clear();
+  node.GetComponentsInChildren<engine::Renderer>(scratch);
+  engine::Renderer* sole = nullptr;
+  for (engine::Renderer* renderer : scratch) {
+    if (!renderer->IsActiveAndEnabled()) continue;
+    if (sole != nullptr) return nullptr;
+    sole = renderer;
+  }
+  if (sole == nullptr || sole->Kind() != engine::RendererKind::Mesh || sole->GetSharedMaterial() == nullptr) {
+    return nullptr;
+  }
+  return static_cast<engine::MeshRenderer*>(sole);
 }
+
+}  // namespace
 
 BulletSystem& BulletSystem::Of(engine::World& world) {
   if (BulletSystem* existing = Instance(world)) return *existing;
@@ -24,11 +58,40 @@ BulletSystem& BulletSystem::Of(engine::World& world) {
 void BulletSystem::Awake() {
   SceneSingleton::Awake();
   bulletsSection = GetWorld().GetProfiler().Section("bullets");
+  hitsSection = GetWorld().GetProfiler().Section("bullet hits");
   hits.resize(BulletController::kMaxSweepHits);
+}
+
+engine::Vector3 BulletSystem::PositionOf(const BulletController& bullet) const {
+  if (bullet.flight == this && bullet.flightSlot < owners.size() && owners[bullet.flightSlot] == &bullet) {
+    return positions[bullet.flightSlot];
+  }
+  return bullet.GetNode().GetPosition();
+}
+
+size_t BulletSystem::BatchedCount() const {
+  size_t count = 0;
+  for (size_t i = 0; i < owners.size(); ++i) {
+    if (owners[i] != nullptr && batchOf[i] != kNodeDrawn) ++count;
+  }
+  return count;
+}
+
+int BulletSystem::BatchFor(const engine::Mesh& mesh, engine::Material* material) {
+  for (size_t i = 0; i < batches.size(); ++i) {
+    if (batches[i].mesh == &mesh && batches[i].material == material) return static_cast<int>(i);
+  }
+  engine::Node& holder = GetWorld().CreateNode("BulletBatch", &GetNode());
+  batches.push_back({&mesh, material, &holder.AddComponent<engine::InstanceBatch>(mesh, material)});
+  return static_cast<int>(batches.size() - 1);
 }
 
 void BulletSystem::Load(size_t slot, BulletController& bullet) {
   engine::Node& node = bullet.GetNode();
+  // Launched again while drawn from the arrays: it goes on from where it flew
+  // to, unless its node was placed somewhere since.
+  if (looks[slot] != nullptr && node.GetPosition() != placedAt[slot]) positions[slot] = node.GetPosition();
+  Release(slot);
   nodes[slot] = &node;
   positions[slot] = node.GetPosition();
   velocities[slot] = bullet.flyDirection * bullet.moveSpeed;
@@ -36,6 +99,29 @@ void BulletSystem::Load(size_t slot, BulletController& bullet) {
   radii[slot] = bullet.hitRadius;
   layers[slot] = node.GetLayer();
   stepHooks[slot] = bullet.WantsFlightStep() ? 1 : 0;
+  if (stepHooks[slot] != 0 || bullet.trail != nullptr) return;
+  engine::MeshRenderer* look = SoleMesh(node, rendererScratch);
+  if (look == nullptr) return;
+  // Where the look sits relative to the bullet's position; a bullet keeps
+  // its heading while it flies, so only the position changes.
+  glm::mat4 model = look->GetNode().GetLocalToWorldMatrix();
+  model[3] -= glm::vec4(positions[slot], 0.0f);
+  engine::Material& material = *look->GetSharedMaterial();
+  lookCopies[slot] = engine::DrawListBuilder::InstanceOf(*look, material, model);
+  batchOf[slot] = BatchFor(look->GetMesh(), &material);
+  looks[slot] = look;
+  placedAt[slot] = positions[slot];
+  look->SetEnabled(false);
+}
+
+void BulletSystem::Release(size_t slot) {
+  engine::Renderer* look = looks[slot];
+  if (look == nullptr) return;
+  looks[slot] = nullptr;
+  batchOf[slot] = kNodeDrawn;
+  // Its node was left where it was launched: it catches up now.
+  if (nodes[slot] != nullptr) nodes[slot]->SetPosition(positions[slot]);
+  look->SetEnabled(true);
 }
 
 void BulletSystem::Add(BulletController& bullet) {
@@ -54,6 +140,10 @@ void BulletSystem::Add(BulletController& bullet) {
   radii.push_back(0.0f);
   layers.push_back(0);
   stepHooks.push_back(0);
+  batchOf.push_back(kNodeDrawn);
+  looks.push_back(nullptr);
+  lookCopies.emplace_back();
+  placedAt.emplace_back();
   Load(bullet.flightSlot, bullet);
 }
 
@@ -61,6 +151,7 @@ void BulletSystem::Remove(BulletController& bullet) {
   if (bullet.flight != this) return;
   const size_t slot = bullet.flightSlot;
   if (slot < owners.size() && owners[slot] == &bullet) {
+    Release(slot);
     // Parked in flight and taken out again, it flies on with what it had left.
     bullet.flyTime = timeLeft[slot];
     owners[slot] = nullptr;
@@ -84,6 +175,10 @@ void BulletSystem::Compact() {
     radii[kept] = radii[i];
     layers[kept] = layers[i];
     stepHooks[kept] = stepHooks[i];
+    batchOf[kept] = batchOf[i];
+    looks[kept] = looks[i];
+    lookCopies[kept] = lookCopies[i];
+    placedAt[kept] = placedAt[i];
     ++kept;
   }
   owners.resize(kept);
@@ -94,13 +189,118 @@ void BulletSystem::Compact() {
   radii.resize(kept);
   layers.resize(kept);
   stepHooks.resize(kept);
+  batchOf.resize(kept);
+  looks.resize(kept);
+  lookCopies.resize(kept);
+  placedAt.resize(kept);
   holes = 0;
+}
+
+void BulletSystem::BinCandidates(engine::Physics& physics, const uint32_t* layerMasks, float deltaTime) {
+  gridWidth = 0;
+  gridDepth = 0;
+  candidates.clear();
+  // The space every step of this frame covers, and the layers they meet.
+  engine::Vector3 low(INFINITY);
+  engine::Vector3 high(-INFINITY);
+  uint32_t anyMask = 0;
+  for (size_t i = 0; i < owners.size(); ++i) {
+    if (owners[i] == nullptr) continue;
+    const int layer = layers[i];
+    const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+    if (mask == 0) continue;
+    anyMask |= mask;
+    const engine::Vector3 from = positions[i];
+    const engine::Vector3 to = from + velocities[i] * deltaTime;
+    low = glm::min(low, glm::min(from, to) - radii[i]);
+    high = glm::max(high, glm::max(from, to) + radii[i]);
+  }
+  if (anyMask == 0) return;
+  // Whatever a step's sweep can touch lies in this box, so touches the box.
+  const engine::Vector3 centre = 0.5f * (low + high);
+  found = physics.OverlapBox(centre, 0.5f * (high - low) + kQueryMargin, engine::kIdentityRotation, anyMask);
+  if (found.empty()) return;
+
+  engine::Vector3 spanLow(INFINITY);
+  engine::Vector3 spanHigh(-INFINITY);
+  for (engine::Collider* collider : found) {
+    Candidate candidate;
+    candidate.bounds = collider->GetBounds();
+    candidate.layerBit = engine::Layers::MaskOf(collider->GetNode().GetLayer());
+    spanLow = glm::min(spanLow, candidate.bounds.min);
+    spanHigh = glm::max(spanHigh, candidate.bounds.max);
+    candidates.push_back(candidate);
+  }
+  const float widest = std::max(spanHigh.x - spanLow.x, spanHigh.z - spanLow.z);
+  cellSize = std::max(kCellSize, widest / static_cast<float>(kMaxGridCells));
+  gridOrigin = spanLow;
+  gridWidth = std::clamp(static_cast<int>((spanHigh.x - spanLow.x) / cellSize) + 1, 1, kMaxGridCells);
+  gridDepth = std::clamp(static_cast<int>((spanHigh.z - spanLow.z) / cellSize) + 1, 1, kMaxGridCells);
+
+  gridEnd = spanHigh;
+
+  // Counted, then laid out cell after cell.
+  const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(gridDepth);
+  cellStart.assign(cells + 1, 0);
+  for (const Candidate& candidate : candidates) {
+    const CellRange r = CellsOf(candidate.bounds);
+    for (int z = r.z0; z <= r.z1; ++z) {
+      for (int x = r.x0; x <= r.x1; ++x) ++cellStart[static_cast<size_t>(z * gridWidth + x) + 1];
+    }
+  }
+  for (size_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+  cellEntries.resize(cellStart[cells]);
+  std::vector<uint32_t>& fill = cellFill;
+  fill.assign(cellStart.begin(), cellStart.end() - 1);
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    const CellRange r = CellsOf(candidates[index].bounds);
+    for (int z = r.z0; z <= r.z1; ++z) {
+      for (int x = r.x0; x <= r.x1; ++x) cellEntries[fill[static_cast<size_t>(z * gridWidth + x)]++] = static_cast<uint32_t>(index);
+    }
+  }
+}
+
+BulletSystem::CellRange BulletSystem::CellsOf(const engine::Aabb& box) const {
+  // Clamped the same way for boxes and steps, so two that overlap always
+  // share a cell, even past the grid's edge.
+  const auto cell = [&](float at, float origin, int count) {
+    return std::clamp(static_cast<int>(std::floor((at - origin) / cellSize)), 0, count - 1);
+  };
+  return {cell(box.min.x, gridOrigin.x, gridWidth), cell(box.max.x, gridOrigin.x, gridWidth),
+          cell(box.min.z, gridOrigin.z, gridDepth), cell(box.max.z, gridOrigin.z, gridDepth)};
+}
+
+bool BulletSystem::HasCandidate(const engine::Aabb& reach, uint32_t mask) const {
+  if (gridWidth == 0) return false;
+  // Past the far side of every box: nothing to meet.
+  if (reach.min.x > gridEnd.x || reach.min.z > gridEnd.z || reach.max.x < gridOrigin.x ||
+      reach.max.z < gridOrigin.z) {
+    return false;
+  }
+  const CellRange r = CellsOf(reach);
+  for (int z = r.z0; z <= r.z1; ++z) {
+    for (int x = r.x0; x <= r.x1; ++x) {
+      const size_t cell = static_cast<size_t>(z * gridWidth + x);
+      for (uint32_t e = cellStart[cell]; e < cellStart[cell + 1]; ++e) {
+        const Candidate& candidate = candidates[cellEntries[e]];
+        if ((candidate.layerBit & mask) != 0 && candidate.bounds.Overlaps(reach)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool BulletSystem::Sweep(size_t slot, engine::Physics& physics, uint32_t mask, engine::Vector3 from,
                          engine::Vector3 to) {
   const engine::Vector3 way = to - from;
   const int count = physics.SphereCastNonAlloc(from, radii[slot], way, glm::length(way), std::span(hits), mask);
+  if (count == 0) return false;
+  // What a hit sets off may look at the bullet: its node is where it is.
+  if (batchOf[slot] != kNodeDrawn) {
+    nodes[slot]->SetPosition(to);
+    placedAt[slot] = to;
+  }
+  engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), hitsSection);
   BulletController* bullet = owners[slot];
   for (int i = 0; i < count; ++i) {
     engine::Collider* other = hits[static_cast<size_t>(i)].collider;
@@ -119,14 +319,20 @@ void BulletSystem::Update() {
   engine::Physics& physics = engine::Physics::Of(world);
   physics.SyncTransforms();
   engine::FrameProfiler::Scope timed(world.GetProfiler(), bulletsSection);
-  if (holes != 0) Compact();
+  // Every frame leaves a few holes (hits, expiries); squeezing them out is a
+  // move of every array, worth it only once they are many.
+  if (holes * 4 >= owners.size() && holes != 0) Compact();
   // What a trigger body on each layer would meet, looked up once a frame.
   std::array<uint32_t, engine::Layers::kCount> layerMasks{};
   for (int layer = 0; layer < engine::Layers::kCount; ++layer) {
     layerMasks[static_cast<size_t>(layer)] = physics.GetLayerCollisionMask(layer);
   }
+  BinCandidates(physics, layerMasks.data(), deltaTime);
+  sweepsRun = 0;
   // By index and up to today's count: hits may park bullets and launch new
-  // ones (which may grow the arrays, so nothing is held across a hit).
+  // ones (which may grow the arrays, so nothing is held across a hit). A hit
+  // only takes candidates away (a dead enemy leaves), so the bins stay a
+  // superset of what a sweep can meet.
   const size_t count = owners.size();
   for (size_t i = 0; i < count; ++i) {
     BulletController* bullet = owners[i];
@@ -139,18 +345,41 @@ void BulletSystem::Update() {
     const engine::Vector3 from = positions[i];
     const engine::Vector3 to = from + velocities[i] * deltaTime;
     positions[i] = to;
-    nodes[i]->SetPosition(to);
+    // A bullet drawn from the arrays leaves its node behind until it leaves
+    // the pass (Position() tells where it is); the others move theirs.
+    if (batchOf[i] == kNodeDrawn) nodes[i]->SetPosition(to);
     const int layer = layers[i];
     const uint32_t mask =
         layer >= 0 && layer < engine::Layers::kCount ? layerMasks[static_cast<size_t>(layer)] : 0u;
-    if (mask != 0 && Sweep(i, physics, mask, from, to)) continue;
+    if (mask != 0) {
+      const float radius = radii[i];
+      const engine::Aabb reach{glm::min(from, to) - radius, glm::max(from, to) + radius};
+      if (HasCandidate(reach, mask)) {
+        ++sweepsRun;
+        if (Sweep(i, physics, mask, from, to)) continue;
+      }
+    }
     if (stepHooks[i] != 0 && owners[i] == bullet) bullet->OnFlightStep(deltaTime);
+  }
+}
+
+void BulletSystem::LateUpdate() {
+  // The copies of the batched bullets where they are now, after every launch
+  // and hit of the frame.
+  engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), bulletsSection);
+  for (Batch& batch : batches) batch.renderer->instances.clear();
+  for (size_t i = 0; i < owners.size(); ++i) {
+    const int batch = batchOf[i];
+    if (batch == kNodeDrawn || owners[i] == nullptr) continue;
+    engine::MeshInstance& copy = batches[static_cast<size_t>(batch)].renderer->instances.emplace_back(lookCopies[i]);
+    copy.model[3] += glm::vec4(positions[i], 0.0f);
   }
 }
 
 void BulletSystem::OnDestroy() {
   for (size_t i = 0; i < owners.size(); ++i) {
     if (owners[i] == nullptr) continue;
+    Release(i);
     owners[i]->flyTime = timeLeft[i];
     owners[i]->flight = nullptr;
     owners[i]->flightSlot = kNoSlot;
@@ -163,6 +392,10 @@ void BulletSystem::OnDestroy() {
   radii.clear();
   layers.clear();
   stepHooks.clear();
+  batchOf.clear();
+  looks.clear();
+  lookCopies.clear();
+  placedAt.clear();
   holes = 0;
   SceneSingleton::OnDestroy();
 }

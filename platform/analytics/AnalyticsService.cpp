@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -37,7 +38,7 @@ AnalyticsService::AnalyticsService(AnalyticsServiceOptions serviceOptions, engin
   }
 }
 
-AnalyticsService::~AnalyticsService() = default;
+AnalyticsService::~AnalyticsService() { Flush(); }
 
 void AnalyticsService::OpenDatabase() {
   std::error_code ignored;
@@ -62,32 +63,64 @@ void AnalyticsService::OpenDatabase() {
   }
 }
 
-void AnalyticsService::Execute(const char* sql, const std::vector<std::string>& arguments) {
-  if (!database) return;
+bool AnalyticsService::Execute(const char* sql, const std::vector<std::string>& arguments) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(database.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
     log.Error(std::string("Analytics: ") + sqlite3_errmsg(database.get()));
-    return;
+    return false;
   }
   for (size_t i = 0; i < arguments.size(); ++i) {
     sqlite3_bind_text(statement, static_cast<int>(i + 1), arguments[i].c_str(), static_cast<int>(arguments[i].size()),
                       SQLITE_TRANSIENT);
   }
-  if (sqlite3_step(statement) != SQLITE_DONE) log.Error(std::string("Analytics: ") + sqlite3_errmsg(database.get()));
+  const bool done = sqlite3_step(statement) == SQLITE_DONE;
+  if (!done) log.Error(std::string("Analytics: ") + sqlite3_errmsg(database.get()));
   sqlite3_finalize(statement);
+  return done;
+}
+
+void AnalyticsService::Queue(const char* sql, std::vector<std::string> arguments) {
+  if (!database) return;
+  pending.push_back(PendingWrite{sql, std::move(arguments)});
+  if (pending.size() >= std::max<size_t>(1, options.pendingLimit)) Flush();
+}
+
+bool AnalyticsService::Flush() {
+  if (!database) {
+    pending.clear();
+    return options.databaseFile.empty();
+  }
+  if (pending.empty()) return true;
+  std::vector<PendingWrite> batch;
+  batch.swap(pending);
+  bool ok = sqlite3_exec(database.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) log.Error(std::string("Analytics: cannot begin a transaction: ") + sqlite3_errmsg(database.get()));
+  for (size_t i = 0; ok && i < batch.size(); ++i) ok = Execute(batch[i].sql, batch[i].arguments);
+  // Oldest first; ids only grow (AUTOINCREMENT), so the newest rows survive.
+  if (ok) {
+    ok = Execute("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1;",
+                 {std::to_string(std::max<int64_t>(0, options.databaseEventCap))});
+  }
+  if (ok) ok = sqlite3_exec(database.get(), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    log.Error("Analytics: " + std::to_string(batch.size()) + " writes to " + options.databaseFile.string() +
+              " were lost: " + sqlite3_errmsg(database.get()));
+    sqlite3_exec(database.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
+  }
+  return ok;
 }
 
 void AnalyticsService::SetAnalyticsCollectionEnabled(bool enabled) { collectionEnabled = enabled; }
 
 void AnalyticsService::SetUserId(const std::string& id) {
   userId = id;
-  Execute("INSERT INTO user(id, user_id) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id;", {id});
+  Queue("INSERT INTO user(id, user_id) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id;", {id});
 }
 
 void AnalyticsService::SetUserProperty(const std::string& name, const std::string& value) {
   userProperties[name] = value;
-  Execute("INSERT INTO user_properties(name, value) VALUES(?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value;",
-          {name, value});
+  Queue("INSERT INTO user_properties(name, value) VALUES(?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value;",
+        {name, value});
 }
 
 std::string AnalyticsService::EventLine(const AnalyticsEvent& event) {
@@ -102,12 +135,17 @@ void AnalyticsService::LogEvent(const std::string& name, const std::vector<Analy
   if (!collectionEnabled) return;
   AnalyticsEvent event{name, parameters};
   const std::string line = EventLine(event);
-  Execute("INSERT INTO events(name, params) VALUES(?1, ?2);", {name, ParamsJson(event).dump()});
+  Queue("INSERT INTO events(name, params) VALUES(?1, ?2);", {name, ParamsJson(event).dump()});
   if (!options.eventsFile.empty()) {
     std::ofstream out(options.eventsFile, std::ios::app);
     out << line << '\n';
   }
+  // A long run keeps only the newest events in memory: the oldest half goes
+  // when the list is full, so each event is moved about once.
+  const size_t cap = std::max<size_t>(1, options.memoryEventCap);
+  if (events.size() >= 2 * cap) events.erase(events.begin(), events.end() - ptrdiff_t(cap));
   events.push_back(std::move(event));
+  ++eventCount;
 }
 
 }  // namespace platform

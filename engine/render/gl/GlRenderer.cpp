@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -476,7 +477,7 @@ void GlRenderer::Render() {
     glUniform1i(mesh.texture, 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto drawBatches = [&](const std::vector<MeshBatch>& batches, bool transparent) {
+    auto drawBatches = [&](std::span<const MeshBatch> batches, bool transparent) {
       glUniform1i(mesh.transparent, transparent ? 1 : 0);
       for (const MeshBatch& batch : batches) {
         const GLuint texture = impl->TextureFor(batch.texture, frames);
@@ -514,6 +515,18 @@ void GlRenderer::Render() {
       glEnable(GL_CULL_FACE);
       glUseProgram(mesh.id);
     }
+
+    // Shade and additive batches need no order among themselves or with
+    // their neighbours: one call per mesh and material.
+    for (const MeshBatch& batch : drawList.unsortedBatches) {
+      if (batch.blend == MeshBlend::Additive) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      drawBatches(std::span(&batch, 1), true);
+    }
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     drawBatches(drawList.transparentBatches, true);
 

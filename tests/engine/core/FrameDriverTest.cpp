@@ -2,9 +2,19 @@
 
 #include "engine/core/FrameDriver.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
+
+// Counts the pictures drawn and the frame each was drawn in.
+class CountingRenderer : public engine::SceneRenderer {
+ public:
+  explicit CountingRenderer(engine::World& world) : world(world) {}
+  void Render() override { drawnAtFrame.push_back(world.GetTime().frameCount); }
+  engine::World& world;
+  std::vector<int64_t> drawnAtFrame;
+};
 
 TEST(FrameDriverTest, HeadlessRunsFixedStepsUntilToldToStop) {
   engine::World world(testsupport::QuietWorldOptions());
@@ -15,8 +25,11 @@ TEST(FrameDriverTest, HeadlessRunsFixedStepsUntilToldToStop) {
   EXPECT_EQ(ran, 30);
 }
 
-TEST(FrameDriverTest, WindowedTurnsWallTimeIntoCappedSteps) {
+TEST(FrameDriverTest, WindowedTurnsWallTimeIntoCappedStepsAndDrawsOnceAfterTheCatchUp) {
   engine::World world(testsupport::QuietWorldOptions());
+  auto counting = std::make_unique<CountingRenderer>(world);
+  CountingRenderer& drawn = *counting;
+  world.SetRenderer(std::move(counting));
   // Wall time seen at each iteration: smooth 30 fps, then a two-second stall,
   // then a fast monitor that is not yet due a step.
   const std::vector<double> wall = {0.0, 1.0 / 30, 2.0 / 30, 2.0 / 30 + 2.0, 2.0 / 30 + 2.0 + 0.004};
@@ -36,6 +49,8 @@ TEST(FrameDriverTest, WindowedTurnsWallTimeIntoCappedSteps) {
   EXPECT_EQ(framesAfterIteration, (std::vector<int64_t>{2, 4, 9, 9}))
       << "two steps per 30 fps frame; a stall is capped at five; 4 ms is not a whole step";
   EXPECT_EQ(frames, 9);
+  EXPECT_EQ(drawn.drawnAtFrame, (std::vector<int64_t>{2, 4, 9}))
+      << "one picture per iteration that stepped, after its last step; none while no step is due";
   ASSERT_EQ(sleeps.size(), 1u);
   EXPECT_GT(sleeps[0], 0.0);
   EXPECT_LT(sleeps[0], 1.0 / 60);

@@ -142,6 +142,37 @@ TEST_F(LockedRoundTest, ASteeredCrowdStaysApart) {
   EXPECT_LT(deepest, 0.1f) << "a crowd pressing on its middle keeps its soldiers apart";
 }
 
+// A deeper blob needs more passes to hand its pressure on; past the crowd
+// size in the settings it gets them, and holds its shape better for it.
+TEST_F(LockedRoundTest, ABigCrowdGetsMorePassesAndHoldsItsShape) {
+  auto deepestPressed = [this](int crowdSize) {
+    engine::PhysicsSettings settings;
+    settings.separationCrowd = crowdSize;
+    world->SetPhysics(std::make_unique<engine::Physics>(*world, settings));
+    std::vector<engine::Node*> crowd;
+    for (int i = 0; i < 400; ++i) {
+      crowd.push_back(&Soldier("s" + std::to_string(i), {0.62f * float(i % 20) - 6.0f, 0, 0.62f * float(i / 20) - 6.0f}));
+    }
+    float deepest = 0.0f;
+    Simulate(3.0f, [&] {
+      for (engine::Node* soldier : crowd) {
+        glm::vec3 towards = -soldier->GetPosition();
+        towards.y = 0.0f;
+        const float length = glm::length(towards);
+        Body(*soldier).SetVelocity(length > 1e-4f ? towards / length * 2.5f : glm::vec3(0.0f));
+      }
+      if (world->GetTime().frameCount % 30 == 0) deepest = std::max(deepest, DeepestOverlap(crowd, 0.3f));
+    });
+    for (engine::Node* soldier : crowd) world->Destroy(*soldier);
+    world->Step();
+    return deepest;
+  };
+  const float fourPasses = deepestPressed(0);
+  const float scaled = deepestPressed(50);  // 4 x sqrt(400 / 50): 12 passes
+  EXPECT_LT(scaled, 0.75f * fourPasses) << "four passes: " << fourPasses << " m";
+  EXPECT_LT(scaled, 0.1f);
+}
+
 TEST_F(LockedRoundTest, EachPairEntersOnceUntilItSeparatesAndAgainOnReentry) {
   engine::Node& a = Soldier("a", {0, 0, 0});
   engine::Node& b = Soldier("b", {1.0f, 0, 0});
@@ -188,6 +219,26 @@ TEST_F(LockedRoundTest, AWallStopsLockedSoldiersEvenWithACrowdPushingBehind) {
   EXPECT_LT(deepest, 0.05f) << "none went into the wall";
   EXPECT_LT(DeepestOverlap(column, 0.3f), 0.05f);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "s0 collision wall"), 1);
+}
+
+// The crowd sits outside the sorted broadphase; its pairs with walls come and
+// go as the boxes meet and part, and a wall that goes takes its pairs along.
+TEST_F(LockedRoundTest, ASoldierThatLeavesAWallAndComesBackTouchesItAgain) {
+  engine::Node& wall = Box("wall", {0, 1, 3.0f}, {4, 2, 1}, false);
+  engine::Node& soldier = Soldier("s", {0, 0, 1.5f});
+  auto march = [&](float seconds, float speed) {
+    Simulate(seconds, [&] { Body(soldier).SetVelocity({0, 0, speed}); });
+  };
+  march(1.0f, 3.0f);
+  EXPECT_NEAR(soldier.GetPosition().z, 2.2f, 0.05f) << "stopped at the wall";
+  march(1.0f, -3.0f);
+  EXPECT_LT(soldier.GetPosition().z, 0.0f);
+  march(1.5f, 3.0f);
+  EXPECT_NEAR(soldier.GetPosition().z, 2.2f, 0.05f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "s collision wall"), 2);
+  world->Destroy(wall);
+  march(1.0f, 3.0f);
+  EXPECT_GT(soldier.GetPosition().z, 4.0f) << "nothing left in the way";
 }
 
 // A pair pressed together hands over to Bullet when one of them stops being a

@@ -2,12 +2,16 @@
 // translucent ordering, quads and the UI.
 #include "RenderFixture.h"
 
+#include "engine/render/InstanceBatch.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderGroup.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -36,37 +40,101 @@ TEST_F(DrawListBuilderTest, DrawCallsDoNotGrowWithTheCrowd) {
     SCOPED_TRACE(c.soldiers);
     world = std::make_unique<engine::World>(testsupport::QuietWorldOptions());
     world->CreateNode("Camera").AddComponent<engine::Camera>();
-    engine::Material& blue = NewMaterial("Soldier");
-    engine::Material& red = NewMaterial("Enemy");
+    engine::Material& blue = NewMaterial("Soldier", {0.1f, 0.3f, 1.0f, 1.0f});
+    engine::Material& red = NewMaterial("Enemy", {1.0f, 0.1f, 0.1f, 1.0f});
     AddCrowd(c.soldiers, blue);
     AddCrowd(c.enemies, red, 40.0f);
     Build();
-    ASSERT_EQ(drawList.opaqueBatches.size(), 2u);
-    EXPECT_EQ(drawList.opaqueBatches[0].instanceCount + drawList.opaqueBatches[1].instanceCount,
-              static_cast<std::uint32_t>(c.soldiers + c.enemies));
+    ASSERT_EQ(drawList.opaqueBatches.size(), 1u) << "materials that differ only in colour share a call";
+    EXPECT_EQ(drawList.opaqueBatches[0].instanceCount, static_cast<std::uint32_t>(c.soldiers + c.enemies));
     EXPECT_EQ(drawList.stats.meshRenderers, c.soldiers + c.enemies);
     calls.push_back(drawList.DrawCallCount());
   }
   EXPECT_EQ(calls[0], calls[1]);
   EXPECT_EQ(calls[1], calls[2]);
-  EXPECT_EQ(calls[2], 3) << "soldiers, enemies and one call for every blob shadow";
+  EXPECT_EQ(calls[2], 2) << "both teams in one call and one call for every blob shadow";
 }
 
-TEST_F(DrawListBuilderTest, BatchesSplitByMeshAndMaterialOnly) {
-  engine::Material& a = NewMaterial("A");
-  engine::Material& b = NewMaterial("B");
+TEST_F(DrawListBuilderTest, BatchesSplitByMeshAndByHowTheMaterialDraws) {
+  engine::Texture picture;
+  picture.width = picture.height = 1;
+  picture.rgba = {255, 255, 255, 255};
+  engine::Material& a = NewMaterial("A", {1.0f, 0.0f, 0.0f, 1.0f});
+  engine::Material& b = NewMaterial("B", {0.0f, 1.0f, 0.0f, 1.0f});  // another colour: shares a's call
+  engine::Material& flat = NewMaterial("Flat");
+  flat.lit = false;
+  engine::Material& textured = NewMaterial("Textured");
+  textured.SetTexture(engine::ShaderProperty::BaseMap, &picture);
   AddMesh(PrimitiveType::Box, a, {0.0f, 0.0f, 10.0f});
   AddMesh(PrimitiveType::Box, a, {1.0f, 0.0f, 10.0f});
   AddMesh(PrimitiveType::Sphere, a, {-1.0f, 0.0f, 10.0f});
   AddMesh(PrimitiveType::Box, b, {0.0f, 1.0f, 10.0f});
+  AddMesh(PrimitiveType::Box, flat, {1.0f, 1.0f, 10.0f});
+  AddMesh(PrimitiveType::Box, textured, {-1.0f, 1.0f, 10.0f});
   AddMesh(PrimitiveType::Box, a, {0.0f, -1.0f, 10.0f});  // joins the first batch though it comes later
   Build();
-  ASSERT_EQ(drawList.opaqueBatches.size(), 3u);
-  EXPECT_EQ(drawList.opaqueBatches[0].mesh, &engine::Mesh::Primitive(PrimitiveType::Box));
-  EXPECT_EQ(drawList.opaqueBatches[0].material, &a);
-  EXPECT_EQ(drawList.opaqueBatches[0].instanceCount, 3u);
+  ASSERT_EQ(drawList.opaqueBatches.size(), 4u);
+  const engine::MeshBatch& boxes = drawList.opaqueBatches[0];
+  EXPECT_EQ(boxes.mesh, &engine::Mesh::Primitive(PrimitiveType::Box));
+  EXPECT_EQ(boxes.material, &a);
+  EXPECT_EQ(boxes.instanceCount, 4u);
   EXPECT_EQ(drawList.opaqueBatches[1].mesh, &engine::Mesh::Primitive(PrimitiveType::Sphere));
-  EXPECT_EQ(drawList.opaqueBatches[2].material, &b);
+  EXPECT_FALSE(drawList.opaqueBatches[2].lit);
+  EXPECT_EQ(drawList.opaqueBatches[3].texture, &picture);
+  // Each copy keeps its own material's colour.
+  ASSERT_NE(InstanceAt({0.0f, 1.0f, 10.0f}), nullptr);
+  EXPECT_EQ(InstanceAt({0.0f, 1.0f, 10.0f})->color, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+  EXPECT_EQ(InstanceAt({1.0f, 0.0f, 10.0f})->color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(DrawListBuilderTest, ShadeAndAdditiveMeshesDrawUnsortedInOneCallEach) {
+  engine::Material& disc = NewMaterial("Disc", {0.0f, 0.0f, 0.0f, 0.35f});
+  disc.surface = engine::SurfaceType::Shade;
+  engine::Material& tracer = NewMaterial("Tracer", {1.0f, 0.8f, 0.3f, 1.0f});
+  tracer.surface = engine::SurfaceType::Additive;
+  engine::Material& glass = NewMaterial("Glass", {1.0f, 1.0f, 1.0f, 0.5f});
+  glass.surface = engine::SurfaceType::Transparent;
+  // Interleaved in depth, which would split a sorted pass at every step.
+  for (int i = 0; i < 50; ++i) {
+    const float z = 10.0f + static_cast<float>(i);
+    AddMesh(PrimitiveType::Cylinder, disc, {0.0f, 0.0f, z}).castShadows = false;
+    AddMesh(PrimitiveType::Capsule, tracer, {0.5f, 1.0f, z + 0.5f});
+    AddMesh(PrimitiveType::Box, glass, {-0.5f, 1.0f, z + 0.25f});
+  }
+  Build();
+  ASSERT_EQ(drawList.unsortedBatches.size(), 2u);
+  EXPECT_EQ(drawList.unsortedBatches[0].blend, engine::MeshBlend::Alpha) << "shade first";
+  EXPECT_EQ(drawList.unsortedBatches[0].instanceCount, 50u);
+  EXPECT_EQ(drawList.unsortedBatches[1].blend, engine::MeshBlend::Additive);
+  EXPECT_EQ(drawList.unsortedBatches[1].instanceCount, 50u);
+  EXPECT_EQ(drawList.transparentBatches.size(), 1u) << "the glass alone, sorted, neighbours sharing a call";
+  EXPECT_TRUE(drawList.shadows.empty()) << "blended meshes cast no blob shadow";
+  EXPECT_EQ(drawList.DrawCallCount(), 3);
+}
+
+TEST_F(DrawListBuilderTest, AnInstanceBatchDrawsItsOwnersArrayWithTheMatchingRenderers) {
+  engine::Material& tracer = NewMaterial("Tracer", {1.0f, 0.8f, 0.3f, 1.0f});
+  tracer.surface = engine::SurfaceType::Additive;
+  AddMesh(PrimitiveType::Capsule, tracer, {0.0f, 0.0f, 10.0f});
+  auto& batch = world->CreateNode("Batch").AddComponent<engine::InstanceBatch>(
+      engine::Mesh::Primitive(PrimitiveType::Capsule), &tracer);
+  for (int i = 0; i < 3; ++i) {
+    engine::MeshInstance copy;
+    copy.model[3] = glm::vec4(static_cast<float>(i), 2.0f, 12.0f, 1.0f);
+    copy.color = glm::vec4(0.5f);
+    batch.instances.push_back(copy);
+  }
+  Build();
+  ASSERT_EQ(drawList.unsortedBatches.size(), 1u);
+  EXPECT_EQ(drawList.unsortedBatches[0].instanceCount, 4u);
+  EXPECT_EQ(drawList.stats.batchedInstances, 3);
+  ASSERT_NE(InstanceAt({2.0f, 2.0f, 12.0f}), nullptr);
+  EXPECT_EQ(InstanceAt({2.0f, 2.0f, 12.0f})->color, glm::vec4(0.5f));
+
+  batch.SetEnabled(false);
+  Build();
+  ASSERT_EQ(drawList.unsortedBatches.size(), 1u);
+  EXPECT_EQ(drawList.unsortedBatches[0].instanceCount, 1u) << "a disabled batch draws nothing";
 }
 
 TEST_F(DrawListBuilderTest, HiddenDisabledAndOffScreenRenderersAreNotDrawn) {
@@ -83,6 +151,79 @@ TEST_F(DrawListBuilderTest, HiddenDisabledAndOffScreenRenderersAreNotDrawn) {
   EXPECT_EQ(drawList.stats.culled, 2);
   ASSERT_EQ(drawList.instances.size(), 1u);
   EXPECT_EQ(glm::vec3(drawList.instances[0].model[3]), glm::vec3(0.0f, 0.0f, 10.0f));
+}
+
+TEST_F(DrawListBuilderTest, RenderersDrawFromWhenTheyGoLiveUntilTheyStopOrAreDestroyed) {
+  engine::Material& material = NewMaterial("M");
+  engine::MeshRenderer& switched = AddMesh(PrimitiveType::Box, material, {1.0f, 0.0f, 10.0f});
+  engine::Node& parent = world->CreateNode("Parent");
+  AddMesh(PrimitiveType::Box, material, {-1.0f, 0.0f, 10.0f}, &parent);
+  engine::Node& child = world->CreateNode("Child", &parent);
+  AddMesh(PrimitiveType::Box, material, {-1.0f, 1.0f, 10.0f}, &child);
+  auto drawnCount = [&] {
+    Build();
+    return drawList.stats.meshRenderers;
+  };
+  EXPECT_EQ(drawnCount(), 3);
+  switched.SetEnabled(false);
+  parent.SetActive(false);
+  EXPECT_EQ(drawnCount(), 0);
+  switched.SetEnabled(true);
+  parent.SetActive(true);
+  EXPECT_EQ(drawnCount(), 3) << "back in when live again";
+  EXPECT_NE(InstanceAt({-1.0f, 1.0f, 10.0f}), nullptr);
+
+  // Marked for destruction: not drawn even before the end of the frame frees it.
+  world->Destroy(parent);
+  EXPECT_EQ(drawnCount(), 1);
+  world->Step();
+  EXPECT_EQ(drawnCount(), 1);
+  world->Destroy(switched);
+  EXPECT_EQ(drawnCount(), 0);
+  world->Step();
+  EXPECT_EQ(drawnCount(), 0);
+}
+
+TEST_F(DrawListBuilderTest, AGroupIsCulledAsOneAndItsPartsOnlyWhenItIsPartlyInView) {
+  engine::Material& material = NewMaterial("M");
+  // A character: a root with a group and two parts, one of them off to the side.
+  auto character = [&](glm::vec3 at) -> engine::Node& {
+    engine::Node& root = world->CreateNode("Character");
+    root.SetPosition(at);
+    root.AddComponent<engine::RenderGroup>(glm::vec3(0.0f, 1.0f, 0.0f), 1.5f);
+    engine::Node& body = world->CreateNode("Body", &root);
+    body.SetLocalPosition({0.0f, 1.0f, 0.0f});
+    body.AddComponent<engine::MeshRenderer>(PrimitiveType::Capsule, &material).castShadows = false;
+    engine::Node& arm = world->CreateNode("Arm", &root);
+    arm.SetLocalPosition({0.8f, 1.0f, 0.0f});
+    arm.AddComponent<engine::MeshRenderer>(PrimitiveType::Box, &material).castShadows = false;
+    return root;
+  };
+  engine::Node& inView = character({0.0f, -1.0f, 20.0f});
+  engine::Node& behind = character({0.0f, -1.0f, -20.0f});
+  Build();
+  EXPECT_EQ(drawList.stats.meshRenderers, 2);
+  EXPECT_EQ(drawList.stats.culled, 2) << "the one behind the camera, both parts with one test";
+
+  // Half out of the left edge: the parts are tested one by one again.
+  const float edge = 20.0f * std::tan(glm::radians(camera->fieldOfView * 0.5f)) * 540.0f / 960.0f;
+  inView.SetPosition({-edge - 1.5f, -1.0f, 20.0f});
+  Build();
+  EXPECT_EQ(drawList.stats.meshRenderers, 1) << "only the arm reaches into view";
+
+  // A part taken out of its character is culled on its own from then on.
+  engine::Node& arm = *behind.Find("Arm");
+  arm.SetParent(nullptr, true);
+  arm.SetPosition({0.0f, 0.0f, 10.0f});
+  Build();
+  EXPECT_NE(InstanceAt({0.0f, 0.0f, 10.0f}), nullptr);
+
+  // A group gone leaves its parts to be culled one by one.
+  world->Destroy(*behind.GetComponent<engine::RenderGroup>());
+  world->Step();
+  behind.SetPosition({0.0f, -1.0f, 20.0f});
+  Build();
+  EXPECT_NE(InstanceAt({0.0f, 0.0f, 20.0f}), nullptr);
 }
 
 TEST_F(DrawListBuilderTest, WithoutACameraOnlyTheUiDraws) {

@@ -127,7 +127,11 @@ TEST_F(MaterialPropertyBlockTest, AnOwnMaterialCopyChangesOnlyThatRenderer) {
   Build();
   EXPECT_EQ(InstanceAt({-1.0f, 0.0f, 5.0f})->color, kRed);
   EXPECT_EQ(InstanceAt({1.0f, 0.0f, 5.0f})->color, kGrey);
-  EXPECT_EQ(drawList.opaqueBatches.size(), 2u) << "its own material is its own batch";
+  EXPECT_EQ(drawList.opaqueBatches.size(), 1u) << "a copy that differs only in colour still shares the call";
+  a.GetMaterial()->lit = false;
+  Build();
+  EXPECT_EQ(drawList.opaqueBatches.size(), 2u) << "one that draws another way is its own batch";
+  EXPECT_EQ(InstanceAt({1.0f, 0.0f, 5.0f})->color, kGrey);
 }
 
 TEST(MaterialPropertyBlockValueTest, SettingAgainReplacesAndClearEmpties) {

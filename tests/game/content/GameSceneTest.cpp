@@ -1,10 +1,13 @@
 #include "engine/core/Node.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawListBuilder.h"
 #include "game/content/GameScene.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
+#include "game/core/QB_GameConstants.h"
+#include "game/units/BulletSystem.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "support/WorldFixture.h"
 
@@ -63,6 +66,41 @@ TEST(GameSceneTest, TheFirstFrameStartsTheGameOnTheSavedLevel) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->levelObjectAnchors.size(), 30u);
   EXPECT_GT(scene.manager.CountCurrentChars(), 0);
+}
+
+// The level in the middle of a fight, drawn as the window would draw it: the
+// draw calls stay few however many soldiers, enemies, shadows and tracers.
+TEST(GameSceneTest, AFightDrawsInAFewCallsWhateverTheCrowd) {
+  engine::World world(Content());
+  world.GetInput().SetScreenSize(720, 1280);
+  game::GameScene scene = game::BuildGameScene(world, Quiet());
+  for (int i = 0; i < 3; ++i) world.Step();
+  scene.manager.TapToPlay();
+  world.Step();
+  engine::DrawListBuilder builder;
+  engine::DrawList drawList;
+  std::vector<int> calls;
+  for (const int soldiers : {10, 120}) {
+    SCOPED_TRACE(soldiers);
+    const engine::Vector3 at = scene.manager.CenterSpawnPoint();
+    while (scene.manager.CountCurrentChars() < soldiers) scene.manager.CreateCharacter(at, true);
+    while (static_cast<int>(scene.manager.listEnemy.size()) < soldiers / 4) {
+      const float x = static_cast<float>(scene.manager.listEnemy.size() % 8) - 3.5f;
+      ASSERT_NE(scene.manager.CreateEnemy({x, 0.0f, at.z + 25.0f}, true), nullptr);
+    }
+    for (int i = 0; i < 30; ++i) world.Step();
+    ASSERT_EQ(scene.manager.CurrentState(), game::QB_GameConstants::PLAYING);
+    builder.Build(world, {720, 1280}, drawList);
+    const game::BulletSystem* flight = game::BulletSystem::Instance(world);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_GT(flight->BatchedCount(), 0u) << "tracers fly drawn from the bullet pass's arrays";
+    EXPECT_EQ(drawList.stats.batchedInstances, static_cast<int>(flight->BatchedCount()));
+    ASSERT_FALSE(drawList.unsortedBatches.empty()) << "shadow discs and tracers, unsorted";
+    EXPECT_LE(drawList.transparentBatches.size(), 2u) << "only the gates' glass is sorted";
+    calls.push_back(drawList.DrawCallCount());
+  }
+  EXPECT_LE(calls[1], calls[0] + 2) << "more soldiers add no calls (a new gun part or pose at most)";
+  EXPECT_LE(calls[1], 40);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/services/startup/FirebaseManager.h"
 #include "game/services/tracking/GameTrackingManager.h"
 #include "game/util/FPSCounter.h"
+#include "platform/analytics/AnalyticsService.h"
 #include "platform/attribution/AttributionSdk.h"
 #include "platform/messaging/Messaging.h"
 #include "tests/game/services/TelemetryFixture.h"
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -97,6 +99,33 @@ TEST_F(TelemetryServicesTest, AHeadlessRunWritesTheFunnelInOrderAndAppliesTheRem
       << "the remote rules reached the attribution filter";
 
   gameOptions.SetRemoteConfig(nullptr);
+}
+
+// What the funnel logged reaches analytics.db at the save points the game
+// calls: the end of a level, going to the background, quitting.
+TEST_F(TelemetryServicesTest, PauseQuitAndTheLevelFlushPutTheEventsOnDisk) {
+  folder.Create();
+  game::TelemetryOptions options;
+  options.writableFolder = folder.Path();
+  Install(options);
+  Steps(5);
+  platform::AnalyticsService& analytics = *services.host->analytics;
+  auto flushedBy = [&](const std::function<void()>& savePoint) {
+    services.analytics->LogEvent("before_save_point", Corvane::Utils::ANALYTIC_MODULE::FIREBASE);
+    EXPECT_GT(analytics.PendingWrites(), 0u);
+    savePoint();
+    return analytics.PendingWrites() == 0;
+  };
+  EXPECT_TRUE(flushedBy([&] { EXPECT_TRUE(services.FlushAnalytics()); }));
+  EXPECT_TRUE(flushedBy([&] {
+    world->RaiseApplicationPause(true);
+    world->Step();
+  }));
+  EXPECT_FALSE(flushedBy([&] {
+    world->RaiseApplicationPause(false);
+    world->Step();
+  })) << "coming back is no save point";
+  EXPECT_TRUE(flushedBy([&] { world->RaiseApplicationQuit(); }));
 }
 
 TEST_F(TelemetryServicesTest, TwoWorldsKeepTheirServicesApart) {

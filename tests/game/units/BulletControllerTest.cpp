@@ -4,7 +4,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/InstanceBatch.h"
+#include "engine/render/Renderer.h"
 #include "game/units/BulletKinds.h"
+#include "game/units/BulletSystem.h"
 #include "game/units/QB_EnemyController.h"
 #include "tests/game/units/CombatFixture.h"
 
@@ -57,7 +60,7 @@ TEST_F(BulletTest, ABulletThatHitsNothingReturnsToItsPoolAfterFiveSecondsAbout25
   game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
   Simulate(4.9f);
   EXPECT_TRUE(world->GetPools().IsSpawned(bullet.GetNode()));
-  EXPECT_NEAR(bullet.GetNode().GetPosition().z, 245.0f, 1.0f);
+  EXPECT_NEAR(bullet.Position().z, 245.0f, 1.0f);
   Simulate(0.2f);
   EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
   EXPECT_NEAR(bullet.GetNode().GetPosition().z, 250.0f, 1.0f);
@@ -138,7 +141,7 @@ TEST_F(BulletTest, TriggersThatAreNoEnemySoldierDoNotStopABullet) {
   game::BulletController& bullet = Launch("BulletPistol", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
   Simulate(0.15f);
   EXPECT_TRUE(bullet.canFly);
-  EXPECT_GT(bullet.GetNode().GetPosition().z, 7.0f);
+  EXPECT_GT(bullet.Position().z, 7.0f);
   Simulate(0.2f);
   EXPECT_FLOAT_EQ(enemy.hp, 8.0f);
   EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode()));
@@ -162,7 +165,7 @@ TEST_F(BulletTest, ABulletLaunchedAgainInFlightTurnsToItsNewHeadingFromWhereItIs
   bullet.InitBullet(2.0f, 20.0f);
   bullet.FlyWithDirection({1.0f, 0.0f, 0.0f});
   Steps(6);
-  const Vector3 at = bullet.GetNode().GetPosition();
+  const Vector3 at = bullet.Position();
   EXPECT_NEAR(at.x, 2.0f, 1e-3f);
   EXPECT_NEAR(at.y, 1.0f, 1e-3f);
   EXPECT_NEAR(at.z, 5.0f, 1e-3f);
@@ -180,11 +183,51 @@ TEST_F(BulletTest, ABulletParkedInFlightKeepsItsPlaceAndTimeLeft) {
   Simulate(4.0f);
   bullet.GetNode().SetActive(true);
   Steps(6);
-  EXPECT_NEAR(bullet.GetNode().GetPosition().z, parkedAt + 5.0f, 1e-2f);
+  EXPECT_NEAR(bullet.Position().z, parkedAt + 5.0f, 1e-2f);
   Simulate(2.7f);
   EXPECT_TRUE(world->GetPools().IsSpawned(bullet.GetNode()));
   Simulate(0.3f);
   EXPECT_FALSE(world->GetPools().IsSpawned(bullet.GetNode())) << "five seconds of flight in all";
+}
+
+// A tracer is drawn from the bullet pass's arrays while it flies; its own
+// renderer is off until the bullet leaves the pass.
+TEST_F(BulletTest, ATracerInFlightIsDrawnFromThePassAndItsRendererComesBackAfter) {
+  game::QB_EnemyController& enemy = Enemy({0.0f, 0.0f, 20.0f});
+  game::BulletController& bullet = Launch("BulletRifle", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  ASSERT_NE(bullet.bullet, nullptr);
+  game::BulletSystem& flight = game::BulletSystem::Of(*world);
+  EXPECT_EQ(flight.BatchedCount(), 1u);
+  EXPECT_FALSE(bullet.bullet->IsEnabled());
+  Steps(6);
+  const std::vector<engine::InstanceBatch*> batches =
+      flight.GetNode().GetComponentsInChildren<engine::InstanceBatch>();
+  ASSERT_EQ(batches.size(), 1u);
+  ASSERT_EQ(batches[0]->instances.size(), 1u);
+  const Vector3 drawnAt(batches[0]->instances[0].model[3]);
+  EXPECT_LT(glm::length(drawnAt - bullet.Position()), 1e-3f) << "drawn where it flies";
+  EXPECT_NEAR(bullet.Position().z, 5.0f, 1e-3f);
+  EXPECT_EQ(bullet.GetNode().GetPosition(), Vector3(0.0f, 1.0f, 0.0f)) << "its node waits where it was launched";
+  EXPECT_EQ(flight.LastSweepCount(), 0u) << "no sweep while no enemy is within reach";
+  Simulate(0.5f);
+  EXPECT_LT(enemy.hp, 10.0f);
+  EXPECT_TRUE(bullet.bullet->IsEnabled()) << "back with its node once it hit";
+  EXPECT_GT(bullet.GetNode().GetPosition().z, 15.0f) << "the node caught up with where it hit";
+  EXPECT_EQ(flight.BatchedCount(), 0u);
+  EXPECT_TRUE(batches[0]->instances.empty());
+}
+
+// Bullets whose look is more than one mesh, or that spin, keep being drawn by
+// their nodes.
+TEST_F(BulletTest, ARocketOrAHatchetIsDrawnByItsOwnNode) {
+  for (const char* pool : {"BulletRPG", "BulletHatchet"}) {
+    SCOPED_TRACE(pool);
+    ASSERT_TRUE(world->GetPools().HasPool(pool));
+    game::BulletController& bullet = Launch(pool, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    ASSERT_NE(bullet.bullet, nullptr);
+    EXPECT_TRUE(bullet.bullet->IsEnabled());
+  }
+  EXPECT_EQ(game::BulletSystem::Of(*world).BatchedCount(), 0u);
 }
 
 TEST_F(BulletTest, BulletsDoNotMeetSoldiersOrAnythingButEnemies) {

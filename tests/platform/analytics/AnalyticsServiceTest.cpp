@@ -59,6 +59,10 @@ TEST_F(AnalyticsServiceTest, EventsGoToMemoryTheEventsFileAndTheDatabaseInSendin
   EXPECT_EQ(ReadLines(options.eventsFile),
             (std::vector<std::string>{R"({"name":"level_start","params":{"level":3,"speed":1.5,"mode":"normal"}})",
                                       R"({"name":"app_open","params":{}})"}));
+  EXPECT_TRUE(Column(options.databaseFile, "SELECT name FROM events").empty()) << "the database waits for a flush";
+  EXPECT_EQ(service.PendingWrites(), 2u);
+  EXPECT_TRUE(service.Flush());
+  EXPECT_EQ(service.PendingWrites(), 0u);
   EXPECT_EQ(Column(options.databaseFile, "SELECT name FROM events ORDER BY id"),
             (std::vector<std::string>{"level_start", "app_open"}));
   EXPECT_EQ(Column(options.databaseFile, "SELECT params FROM events ORDER BY id").front(),
@@ -103,12 +107,58 @@ TEST_F(AnalyticsServiceTest, UserPropertiesAndUserIdAreKeptAcrossReopening) {
   platform::AnalyticsService reopened(options, log);
   reopened.SetAnalyticsCollectionEnabled(true);
   reopened.LogEvent("still_works");
+  reopened.Flush();
   EXPECT_EQ(Column(options.databaseFile, "SELECT value FROM user_properties WHERE name = 'fullads_show'"),
             std::vector<std::string>{"2"});
   EXPECT_EQ(Column(options.databaseFile, "SELECT value FROM user_properties WHERE name = 'uid'"),
             std::vector<std::string>{"x'); DROP TABLE events; --"});
   EXPECT_EQ(Column(options.databaseFile, "SELECT user_id FROM user"), std::vector<std::string>{"device-1"});
   EXPECT_EQ(Column(options.databaseFile, "SELECT name FROM events"), std::vector<std::string>{"still_works"});
+}
+
+// Every way a pending write reaches the file: an explicit flush, a batch past
+// the bound, the service going away.
+TEST_F(AnalyticsServiceTest, PendingWritesReachTheDatabaseAtEveryFlushPoint) {
+  platform::AnalyticsServiceOptions options;
+  options.databaseFile = folder.Path() / "analytics.db";
+  options.pendingLimit = 4;
+  {
+    platform::AnalyticsService service(options, log);
+    service.SetAnalyticsCollectionEnabled(true);
+    service.SetUserId("device-7");
+    for (const char* name : {"a", "b", "c"}) service.LogEvent(name);
+    EXPECT_EQ(service.PendingWrites(), 0u) << "the fourth write filled the batch";
+    EXPECT_EQ(Column(options.databaseFile, "SELECT name FROM events ORDER BY id"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Column(options.databaseFile, "SELECT user_id FROM user"), std::vector<std::string>{"device-7"});
+    service.LogEvent("d");
+    service.SetUserProperty("coins", "12");
+    EXPECT_EQ(service.PendingWrites(), 2u);
+  }
+  EXPECT_EQ(Column(options.databaseFile, "SELECT name FROM events ORDER BY id"),
+            (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Column(options.databaseFile, "SELECT value FROM user_properties WHERE name = 'coins'"),
+            std::vector<std::string>{"12"});
+}
+
+// A long run stays bounded: the file keeps the newest rows up to its cap, the
+// memory list the newest events, and the count still sees every event.
+TEST_F(AnalyticsServiceTest, LongRunsKeepTheNewestEventsOnDiskAndInMemory) {
+  platform::AnalyticsServiceOptions options;
+  options.databaseFile = folder.Path() / "analytics.db";
+  options.databaseEventCap = 5;
+  options.memoryEventCap = 4;
+  options.pendingLimit = 3;
+  platform::AnalyticsService service(options, log);
+  service.SetAnalyticsCollectionEnabled(true);
+  for (int i = 0; i < 20; ++i) service.LogEvent("e" + std::to_string(i));
+  EXPECT_TRUE(service.Flush());
+  EXPECT_EQ(Column(options.databaseFile, "SELECT name FROM events ORDER BY id"),
+            (std::vector<std::string>{"e15", "e16", "e17", "e18", "e19"}));
+  EXPECT_EQ(service.EventCount(), 20u);
+  ASSERT_GE(service.Events().size(), 4u);
+  EXPECT_LE(service.Events().size(), 8u);
+  EXPECT_EQ(service.Events().back().name, "e19");
+  EXPECT_EQ(service.Events()[service.Events().size() - 4].name, "e16");
 }
 
 TEST_F(AnalyticsServiceTest, AnUnusableDatabaseIsLoggedAndEventsStillCount) {
@@ -121,6 +171,7 @@ TEST_F(AnalyticsServiceTest, AnUnusableDatabaseIsLoggedAndEventsStillCount) {
   service.LogEvent("kept");
   EXPECT_TRUE(capture.Contains(engine::Severity::Error, "Analytics: cannot"));
   EXPECT_EQ(service.Events().size(), 1u);
+  EXPECT_FALSE(service.Flush()) << "nothing could be stored, and Flush says so";
 }
 
 }  // namespace

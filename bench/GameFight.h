@@ -1,0 +1,75 @@
+#pragma once
+
+// The shipped game scene as the binary builds it, for the benchmarks that
+// measure a pass of a real frame (drawing, bullets).
+#include "engine/core/World.h"
+#include "engine/ui/Font.h"
+#include "game/content/GameScene.h"
+#include "game/core/QB_GameConstants.h"
+#include "game/core/QB_Manager.h"
+#include "game/ui/QB_GUIManager.h"
+#include "game/ui/screens/GameScreens.h"
+
+#include <memory>
+
+namespace benchfight {
+
+#ifdef NDEBUG
+// Three seconds of fire, so the tracers in flight reach a steady number.
+constexpr int kWarmUpFrames = 180;
+constexpr int kMeasuredFrames = 120;
+#else
+// Debug builds (the smoke run) only show the benchmark works.
+constexpr int kWarmUpFrames = 5;
+constexpr int kMeasuredFrames = 3;
+#endif
+
+// The shipped game scene as the binary builds it (screens included), in the
+// middle of a level: an armed crowd firing into enemies kept topped up ahead.
+struct GameFight {
+  GameFight(int soldiers, int enemies) : world(GameOptions()), enemyTarget(enemies) {
+    world.GetInput().SetScreenSize(1080, 1920);
+    game::GameSceneOptions options;
+    options.preloadSoldiers = soldiers;
+    options.preloadEnemies = enemies;
+    options.preloadBullets = 2 * soldiers;
+    game::BuildGameScene(world, options);
+    if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) game::RegisterGameScreens(*gui);
+    manager = game::QB_Manager::Instance(world);
+    for (int i = 0; i < 10 && manager->CurrentState() != game::QB_GameConstants::MAINMENU; ++i) world.Step();
+    world.Step();
+    manager->TapToPlay();
+    world.Step();
+    const engine::Vector3 at = manager->CenterSpawnPoint();
+    while (manager->CountCurrentChars() < soldiers) manager->CreateCharacter(at, true);
+    manager->ChangeGun(manager->currentGunID);
+    font = engine::Font::Load(world.GetAssets(), "fonts/DejaVuSans.ttf", world.GetLog());
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+  }
+
+  static engine::WorldOptions GameOptions() {
+    engine::WorldOptions options;
+    options.log.console = false;
+    options.contentRoot = MF_SOURCE_CONTENT;
+    return options;
+  }
+
+  bool Playing() const { return manager->CurrentState() == game::QB_GameConstants::PLAYING; }
+
+  void Frame() {
+    const engine::Vector3 front = manager->CenterSpawnPoint();
+    auto& random = world.GetRandom();
+    while (static_cast<int>(manager->listEnemy.size()) < enemyTarget) {
+      const engine::Vector3 at{random.Range(-3.5f, 3.5f), 0.0f, front.z + random.Range(15.0f, 45.0f)};
+      if (manager->CreateEnemy(at, true) == nullptr) break;
+    }
+    world.Step();
+  }
+
+  engine::World world;
+  game::QB_Manager* manager = nullptr;
+  int enemyTarget;
+  std::unique_ptr<engine::Font> font;  // for the draw list's 3D text
+};
+
+}  // namespace benchfight
