@@ -1,43 +1,18 @@
 #include "game/effects/AnimMapAttachmentBaker.h"
 
+#include "engine/animation/AnimationMap.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/MeshMerge.h"
 #include "engine/core/Node.h"
 #include "engine/log/Logger.h"
 #include "engine/render/MeshRenderer.h"
 
-#include <glm/gtc/packing.hpp>
-
-#include <cstring>
 
 namespace game {
 
-namespace {
-
-constexpr size_t kBytesPerPixel = 4 * sizeof(std::uint16_t);
-
-void WritePixel(std::vector<std::uint8_t>& map, int width, int j, int i, engine::Vector4 value) {
-  const size_t at = (static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j)) * kBytesPerPixel;
-  for (int c = 0; c < 4; ++c) {
-    const std::uint16_t half = glm::packHalf1x16(value[c]);
-    map[at + 2 * static_cast<size_t>(c)] = static_cast<std::uint8_t>(half & 0xFF);
-    map[at + 2 * static_cast<size_t>(c) + 1] = static_cast<std::uint8_t>(half >> 8);
-  }
-}
-
-}  // namespace
 
 engine::Vector4 BakedDataAttachment::Pixel(int j, int i) const {
-  if (j < 0 || i < 0 || j >= _animMapWidth || i >= _animMapHeight) return engine::Vector4(0.0f);
-  const size_t at = (static_cast<size_t>(i) * static_cast<size_t>(_animMapWidth) + static_cast<size_t>(j)) * kBytesPerPixel;
-  if (at + kBytesPerPixel > _rawAnimMap.size()) return engine::Vector4(0.0f);
-  engine::Vector4 value(0.0f);
-  for (int c = 0; c < 4; ++c) {
-    const auto half = static_cast<std::uint16_t>(_rawAnimMap[at + 2 * static_cast<size_t>(c)] |
-                                                 (_rawAnimMap[at + 2 * static_cast<size_t>(c) + 1] << 8));
-    value[c] = glm::unpackHalf1x16(half);
-  }
-  return value;
+  return engine::AnimationMap::ReadPixel(_rawAnimMap, _animMapWidth, _animMapHeight, j, i);
 }
 
 void AnimMapAttachmentBaker::SetAnimData(engine::Node* go) {
@@ -95,7 +70,7 @@ void AnimMapAttachmentBaker::BakePerAnimClip(const engine::AnimatorState& state)
   baked._animLen = length;
   baked._animMapWidth = width;
   baked._animMapHeight = height;
-  baked._rawAnimMap.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * kBytesPerPixel, 0);
+  baked._rawAnimMap.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * engine::AnimationMap::kBytesPerPixel, 0);
 
   for (int i = 0; i < height; ++i) {
     const float at = static_cast<float>(i) * (length / static_cast<float>(height));
@@ -118,7 +93,8 @@ void AnimMapAttachmentBaker::BakePerAnimClip(const engine::AnimatorState& state)
       _vertices.push_back(world);
       log.Debug("({:.6f}, {:.6f}, {:.6f}), ({:.6f}, {:.6f}, {:.6f})", local.x, local.y, local.z, world.x, world.y,
                 world.z);
-      WritePixel(baked._rawAnimMap, width, static_cast<int>(j), i, engine::Vector4(world, 1.0f));
+      engine::AnimationMap::WritePixel(baked._rawAnimMap, width, height, static_cast<int>(j), i,
+                                       engine::Vector4(world, 1.0f));
     }
   }
   _bakedDataList.push_back(std::move(baked));

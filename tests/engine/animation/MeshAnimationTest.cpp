@@ -1,3 +1,4 @@
+#include "engine/animation/AnimationMap.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/MeshAnimationPlayer.h"
 #include "engine/animation/MeshMerge.h"
@@ -112,6 +113,37 @@ TEST_F(MeshAnimationTest, ABakedAnimationIsShownOneFrameMeshAtATime) {
   EXPECT_EQ(&renderer.GetMesh(), &falling.frames->back()) << "a once animation holds its last frame";
   player.Restart();
   EXPECT_EQ(player.CurrentAnimationName(), "Walk");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshAnimationTest, AStateBakesIntoAMapOfEveryVertexAtEverySample) {
+  auto controller = std::make_shared<engine::AnimatorController>();
+  engine::AnimationClip walk("Walk", 1.0f);
+  walk.SetFrameRate(30.0f);
+  walk.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
+  walk.AddPositionKey("Arm", 1.0f, {1.0f, 0.0f, 0.0f});
+  controller->AddClip(walk);
+  controller->AddState("Walk", "Walk", true);
+  auto& animator = rig.AddComponent<engine::Animator>();
+  animator.SetController(controller);
+
+  const engine::AnimationMap map = engine::BakeAnimationMap(rig, animator, "Walk");
+  const int box = static_cast<int>(engine::Mesh::Primitive(engine::PrimitiveType::Box).vertices.size());
+  EXPECT_EQ(map.name, "Rig_Walk.animMap");
+  EXPECT_EQ(map.vertexCount, 2 * box);
+  EXPECT_EQ(map.width, engine::NextPowerOfTwo(2 * box));
+  EXPECT_EQ(map.height, 32);
+  EXPECT_EQ(map.pixels.size(), static_cast<size_t>(map.width) * 32u * 8u);
+  const engine::Vector3 first = engine::Mesh::Primitive(engine::PrimitiveType::Box).vertices[0].position;
+  const engine::Vector4 at16 = map.Read(0, 16);  // the arm's first vertex halfway through
+  EXPECT_NEAR(at16.x, first.x + 0.5f, 2e-3f);
+  EXPECT_NEAR(at16.y, first.y, 2e-3f);
+  EXPECT_FLOAT_EQ(at16.w, 1.0f);
+  EXPECT_EQ(map.Read(2 * box, 3), engine::Vector4(0.0f)) << "past the last vertex";
+  EXPECT_EQ(engine::BakeAnimationMap(rig, animator, "Fly").width, 0);
 }
 
 }  // namespace
