@@ -8,15 +8,16 @@
 #include "engine/pool/PoolManager.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/AuthoredTables.h"
+#include "game/content/CharacterRigs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/PrefabParts.h"
 #include "game/core/QB_GameConstants.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/level/ConfigManagerBase.h"
 #include "game/level/VanguardParamsGunsCollection.h"
 #include "game/units/BulletKinds.h"
 #include "game/units/GunFactory.h"
 #include "game/units/QB_EnemyController.h"
-#include "game/units/StickmanAnimator.h"
 
 #include <optional>
 
@@ -297,14 +298,13 @@ EnemyFigure BuildEnemyFigure(Node& root) {
   // A dark helmet and a band over the eyes: an enemy at a glance, and which way it faces.
   AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
   AddPart(model, "Visor", PrimitiveType::Box, dark, {0.0f, 1.43f, 0.13f}, {0.26f, 0.07f, 0.08f});
-  auto& animator = root.AddComponent<StickmanAnimator>();
-  animator.model = &model;
-  animator.leftLeg = &AddLimb(model, "LegLeft", body, {-0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
-  animator.rightLeg = &AddLimb(model, "LegRight", body, {0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
-  animator.leftArm = &AddLimb(model, "ArmLeft", body, {-0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
-  animator.rightArm = &AddLimb(model, "ArmRight", body, {0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
-  animator.tinted = tinted;
-  animator.SetColor(QB_EnemyController::kRunningColor);
+  // The rig in content/animations/enemy.anim swings these joints.
+  AddLimb(model, "LegLeft", body, {-0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
+  AddLimb(model, "LegRight", body, {0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
+  AddLimb(model, "ArmLeft", body, {-0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
+  AddLimb(model, "ArmRight", body, {0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
+  QB_AnimationHandler& animator = AttachCharacterAnimation(root, "enemy", tinted);
+  animator.ChangeColor(QB_EnemyController::kRunningColor);
   figure.animator = &animator;
 
   Node& shadow = world.CreateNode("Shadow", &root);

@@ -14,12 +14,12 @@ class World;
 namespace game {
 
 class QB_EnemyController;
-class StickmanAnimator;
+class QB_AnimationHandler;
 
 // The parts of an enemy stick-man: what its controller is wired to.
 struct EnemyFigure {
   engine::Node* model = nullptr;  // the figure; accessories go under it
-  StickmanAnimator* animator = nullptr;
+  QB_AnimationHandler* animator = nullptr;
   engine::CapsuleCollider* collider = nullptr;  // a trigger until the enemy sees the crowd
   engine::Rigidbody* body = nullptr;
   engine::Node* shadow = nullptr;

@@ -23,6 +23,7 @@
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/QB_NumberCharUI.h"
 #include "game/units/QB_GroupMovingController.h"
+#include "game/units/QB_SoldierController.h"
 #include "game/units/skills/QB_SkillObjectSpawner.h"
 
 #include <string>
@@ -124,6 +125,7 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   CreatePool(world, QB_GameConstants::OBJ_POOL_CHARACTER, kSoldierPrefab, options.preloadSoldiers);
   CreatePool(world, kCoinItemPrefab, kCoinItemPrefab, 8);
   CreatePool(world, kEffectHitPrefab, kEffectHitPrefab, options.preloadEffects);
+  CreatePool(world, QB_SoldierController::kFallenSoldierPool, kFallenSoldierPrefab, options.preloadEffects);
   CreatePool(world, kFloorInkPrefab, kFloorInkPrefab, options.preloadEffects);
   CreatePool(world, kBombExplosionPrefab, kBombExplosionPrefab, 2);
   CreateCombatPools(world, options.preloadBullets, options.preloadEnemies);

@@ -11,9 +11,12 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/content/AuthoredTables.h"
+#include "game/content/CharacterRigs.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/PrefabParts.h"
+#include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/SelfReturnToPool.h"
 #include "game/units/QB_CoinItem.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GroupMovingController.h"
@@ -22,6 +25,7 @@
 #include "game/units/skills/QB_HitBox.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -39,6 +43,7 @@ using prefab::Paint;
 using prefab::Translucent;
 
 constexpr float kRoadHalfWidth = 4.0f;
+constexpr float kFallenSeconds = 1.2f;
 
 Vector4 TeamColorOf(std::string_view name) {
   const std::vector<TeamColor> colors = MakeTeamColors();
@@ -67,10 +72,12 @@ StickFigure BuildStickFigure(Node& root, engine::Material& skin, bool armed) {
   Node& model = *figure.model;
   figure.parts.push_back(&AddPart(model, "Body", PrimitiveType::Capsule, skin, {0.0f, 0.92f, 0.0f}, {0.34f, 0.3f, 0.3f}));
   figure.parts.push_back(&AddPart(model, "Head", PrimitiveType::Sphere, skin, {0.0f, 1.42f, 0.0f}, Vector3(0.32f)));
-  figure.parts.push_back(
-      &AddPart(model, "LegL", PrimitiveType::Capsule, skin, {-0.1f, 0.32f, 0.0f}, {0.13f, 0.32f, 0.13f}));
-  figure.parts.push_back(
-      &AddPart(model, "LegR", PrimitiveType::Capsule, skin, {0.1f, 0.32f, 0.0f}, {0.13f, 0.32f, 0.13f}));
+  // Legs hang from hip joints, so the running clips swing them whole.
+  for (auto [name, x] : {std::pair{"LegL", -0.1f}, std::pair{"LegR", 0.1f}}) {
+    Node& hip = AddNode(model, name, {x, 0.64f, 0.0f});
+    figure.parts.push_back(
+        &AddPart(hip, "Mesh", PrimitiveType::Capsule, skin, {0.0f, -0.32f, 0.0f}, {0.13f, 0.32f, 0.13f}));
+  }
   if (armed) {
     // Both hands meet on the gun, held out to the right so it shows from behind.
     figure.parts.push_back(&AddPart(model, "ArmL", PrimitiveType::Capsule, skin, {-0.02f, 1.06f, 0.22f},
@@ -109,6 +116,7 @@ void BuildSoldier(Node& root) {
   muzzle.SetLocalPosition({0.24f, 1.14f, 1.0f});
 
   auto& soldier = root.AddComponent<QB_SoldierController>();
+  soldier.animatorManager = &AttachCharacterAnimation(root, "soldier", figure.parts);
   soldier.collider = &collider;
   soldier.rigidBody = &body;
   soldier.shadow = &AddShadowDisc(root, 0.75f);
@@ -122,6 +130,16 @@ void BuildSoldier(Node& root) {
     model.SetActive(gun.ID == kStartingGunID);
     soldier.listGunData.push_back({gun.ID, &model});
   }
+}
+
+// What is left on the road where a soldier fell: its figure without gun,
+// body or brain, playing the soldier rig's "Dead" and going back to its pool.
+void BuildFallenSoldier(Node& root) {
+  engine::World& world = root.GetWorld();
+  StickFigure figure = BuildStickFigure(root, Paint(world, "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
+  AddShadowDisc(root, 0.75f);
+  AttachCharacterAnimation(root, "soldier", figure.parts).ChangeColor(TeamColorOf(kCrowdColorName));
+  root.AddComponent<SelfReturnToPool>(ObjectType::None, kFallenSeconds);
 }
 
 void BuildNeutralSoldier(Node& root) {
@@ -277,6 +295,7 @@ void RegisterUnitPrefabs(engine::World& world) {
   engine::PrefabRegistry& prefabs = world.GetPrefabs();
   prefabs.Register(engine::Prefab(std::string(kSoldierPrefab), BuildSoldier));
   prefabs.Register(engine::Prefab(std::string(kNeutralSoldierPrefab), BuildNeutralSoldier));
+  prefabs.Register(engine::Prefab(std::string(kFallenSoldierPrefab), BuildFallenSoldier));
   prefabs.Register(engine::Prefab(std::string(kGatePrefab), BuildGate));
   prefabs.Register(engine::Prefab(std::string(kCoinItemPrefab), BuildCoin));
   for (const GunConfig& gun : MakeGunConfigs().records) {

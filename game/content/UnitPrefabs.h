@@ -14,6 +14,7 @@ class QB_GroupMovingController;
 // Template names of the units and pick-ups (gun pick-ups are GunItemPrefabName(id)).
 inline constexpr std::string_view kSoldierPrefab = "Character";        // also the soldiers' pool
 inline constexpr std::string_view kNeutralSoldierPrefab = "NeutralSoldier";
+inline constexpr std::string_view kFallenSoldierPrefab = "FallenSoldier";  // also its pool
 inline constexpr std::string_view kGatePrefab = "Gate";
 inline constexpr std::string_view kCoinItemPrefab = "CoinItem";        // also the coins' pool
 

@@ -24,7 +24,7 @@ engine::Routine RunningLookAtEndOfFrame(QB_EnemyController& enemy) {
   co_await engine::EndOfFrame{};
   if (enemy.animatorManager != nullptr) {
     enemy.DoAnimation("Run");
-    enemy.animatorManager->SetColor(QB_EnemyController::kRunningColor);
+    enemy.animatorManager->ChangeColor(QB_EnemyController::kRunningColor);
   }
 }
 
@@ -96,6 +96,7 @@ void QB_EnemyController::CheckChasingSoldier() {
   canChasing = true;
   if (collider != nullptr) collider->SetTrigger(false);
   mass = kChasingMass;
+  DoAnimation("Attack");
 }
 
 void QB_EnemyController::PickRandomSoldier() {
@@ -141,7 +142,7 @@ void QB_EnemyController::TakeDamage(float damge) {
 
 void QB_EnemyController::ChangeColorWhenHit(engine::Vector4 color) {
   if (delayCall != 0) return;
-  if (animatorManager != nullptr) animatorManager->SetColor(color);
+  if (animatorManager != nullptr) animatorManager->ChangeColor(color);
   engine::TweenManager& tweens = GetWorld().GetTweens();
   QB_EnemyController* self = this;
   // The timer targets this node, so it cannot outlive the enemy.
@@ -149,7 +150,7 @@ void QB_EnemyController::ChangeColorWhenHit(engine::Vector4 color) {
   timer.AppendInterval(kFlashSeconds)
       .AppendCallback([self] {
         self->delayCall = 0;
-        if (!self->IsDead() && self->animatorManager != nullptr) self->animatorManager->SetColor(kRunningColor);
+        if (!self->IsDead() && self->animatorManager != nullptr) self->animatorManager->ChangeColor(kRunningColor);
       })
       .SetTarget(&GetNode())
       .SetUpdate(true);
@@ -175,7 +176,7 @@ void QB_EnemyController::ActionDead(std::function<void()> onComplete) {
     return;
   }
   DoAnimation("Dead");
-  animatorManager->SetColor(kDeadColor);
+  animatorManager->ChangeColor(kDeadColor);
   EnableCollider(false);
   QB_EnemyController* self = this;
   engine::Sequence& later = GetWorld().GetTweens().NewSequence();

@@ -2,7 +2,7 @@
 
 #include "engine/math/MathTypes.h"
 #include "engine/tween/Tweener.h"
-#include "game/units/StickmanAnimator.h"
+#include "game/effects/QB_AnimationHandlerBase.h"
 #include "game/units/QB_CharacterController.h"
 
 #include <cstdint>
@@ -35,7 +35,7 @@ class QB_EnemyController : public QB_CharacterController {
   static constexpr engine::Vector4 kDeadColor{0.0f, 0.0f, 0.0f, 1.0f};
 
   float mass = 10.0f;
-  StickmanAnimator* animatorManager = nullptr;  // none: no animation, no tint
+  QB_AnimationHandlerBase* animatorManager = nullptr;  // none: no animation, no tint
   bool startCurve = false;
   engine::Node* chasingPoint = nullptr;  // the crowd anchor; the chase does not steer toward it
   engine::Vector3 steering{0.0f, 0.0f, 0.0f};

@@ -29,6 +29,19 @@ void PlayHitEffect(engine::World& world, engine::Vector3 position, float lifetim
   QB_EffectController::PlayFromPool(world, kEffectHitPool, position, engine::kIdentityRotation, lifetime);
 }
 
+// A figure in the soldier's colour falls where it died and lies there for a
+// moment; it finds its own way back to the pool.
+void ShowFall(engine::World& world, const engine::Node& soldier, engine::Vector4 color) {
+  engine::PoolManager& pools = world.GetPools();
+  if (!pools.HasPool(QB_SoldierController::kFallenSoldierPool)) return;
+  engine::Node* fallen =
+      pools.Spawn(QB_SoldierController::kFallenSoldierPool, soldier.GetPosition(), soldier.GetRotation());
+  auto* handler = fallen != nullptr ? fallen->GetComponent<QB_AnimationHandlerBase>() : nullptr;
+  if (handler == nullptr) return;
+  handler->ChangeColor(color);
+  handler->PlayAnimation("Dead");
+}
+
 }  // namespace
 
 QB_SoldierController::QB_SoldierController() = default;
@@ -42,7 +55,12 @@ void QB_SoldierController::Init() {
 }
 
 void QB_SoldierController::OnUpdate(float deltaTime) {
-  if (gun != nullptr) gun->OnUpdate(deltaTime);
+  if (gun != nullptr) {
+    const float waitBefore = gun->currentTimeToNextAttack;
+    gun->OnUpdate(deltaTime);
+    // A gun that fired has started its next wait.
+    if (animatorManager != nullptr && gun->currentTimeToNextAttack > waitBefore) animatorManager->PlayAnimation("Shoot");
+  }
   CheckifStuck();
 }
 
@@ -81,6 +99,7 @@ void QB_SoldierController::CheckDead() {
 
 void QB_SoldierController::ActionDead(std::function<void()> onComplete) {
   PlayHitEffect(GetWorld(), GetNode().GetPosition(), kDeathEffectLifetime);
+  if (cacheManagerInstance != nullptr) ShowFall(GetWorld(), GetNode(), cacheManagerInstance->CurrentTeamColor().Color);
   if (onComplete) onComplete();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "game/effects/QB_AnimationHandlerBase.h"
 #include "game/units/QB_CharacterController.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -34,10 +36,14 @@ class QB_SoldierController : public QB_CharacterController {
   static constexpr float kStrayDistance = 40.0f;
   static constexpr float kContactDamage = 100.0f;
   static constexpr float kDeathEffectLifetime = 0.5f;
+  // The falling figure left on the road where a soldier died (the soldier
+  // itself goes back to its pool at once); scenes without the pool show none.
+  static constexpr std::string_view kFallenSoldierPool = "FallenSoldier";
 
   // ---- set on the soldier's object ----
   engine::Node* gunShootAnchor = nullptr;        // muzzle
-  engine::Component* animatorManager = nullptr;  // plays by itself; the soldier never drives it
+  // Runs by itself; the soldier only asks for "Shoot" when its gun fires.
+  QB_AnimationHandlerBase* animatorManager = nullptr;
   std::vector<GunData> listGunData;
   // Renderers painted in the crowd's team colour ("_BaseColor" per renderer).
   std::vector<engine::Renderer*> tintRenderers;

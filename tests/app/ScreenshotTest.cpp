@@ -67,8 +67,12 @@ class ScreenshotTest : public ::testing::Test {
     if (display == nullptr || *display == '\0') {
       if (!OnPath("xvfb-run")) GTEST_SKIP() << "no display and no xvfb-run (scripts/install-deps.sh installs it)";
       // Tests run side by side: each process starts looking for a free
-      // display at its own number, so two xvfb-runs never race for one.
-      prefix = "xvfb-run -a -n " + std::to_string(1000 + ::getpid() % 20000) + " ";
+      // display at its own number, so two xvfb-runs never race for one, and
+      // keeps its X authority file in its own folder (xvfb-run's own temp
+      // folder clean-up fails now and then on a busy machine, exit 5).
+      authority.Create();
+      prefix = "xvfb-run -a -n " + std::to_string(1000 + ::getpid() % 20000) + " -f " +
+               (authority.Path() / "Xauthority").string() + " ";
     }
   }
 
@@ -79,6 +83,7 @@ class ScreenshotTest : public ::testing::Test {
     return "ASAN_OPTIONS=detect_leaks=0 " + prefix + std::string(MF_BINARY) + " " + arguments;
   }
 
+  testsupport::TempFolder authority{"mf-xauth"};
   std::string prefix;
 };
 

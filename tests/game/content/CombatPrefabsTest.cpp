@@ -75,8 +75,8 @@ TEST_F(CombatPrefabsTest, TheEnemySoldierIsARedTriggerOnTheEnemyLayerWithItsPart
   ASSERT_NE(enemy->shadow, nullptr);
   EXPECT_TRUE(enemy->shadow->IsChildOf(root));
   ASSERT_NE(enemy->animatorManager, nullptr);
-  ASSERT_FALSE(enemy->animatorManager->tinted.empty());
-  for (auto* part : enemy->animatorManager->tinted) {
+  ASSERT_FALSE(enemy->animatorManager->m_renderer.empty());
+  for (auto* part : enemy->animatorManager->m_renderer) {
     EXPECT_EQ(part->PropertyBlock().GetColor("_BaseColor"), game::QB_EnemyController::kRunningColor);
   }
 }

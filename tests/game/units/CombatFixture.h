@@ -8,6 +8,7 @@
 #include "game/level/ConfigManagerBase.h"
 #include "game/level/UpgradeCollections.h"
 #include "game/level/VanguardParamsGunsCollection.h"
+#include "tests/support/ShippedRigs.h"
 #include "tests/support/WorldFixture.h"
 
 #include <memory>
@@ -47,6 +48,7 @@ class CombatFixture : public testsupport::WorldFixture {
     system.userData = std::make_unique<game::UserData>();
     record = system.userData.get();
 
+    testsupport::UseShippedRigs(*world);
     game::RegisterCombatPrefabs(*world);
     game::CreateCombatPools(*world, 0, 0);
   }

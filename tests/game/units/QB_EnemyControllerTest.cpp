@@ -1,10 +1,12 @@
 #include "game/units/QB_EnemyController.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "game/core/QB_Manager.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/level/QB_CurzePoint.h"
 #include "game/level/UnitCollection.h"
 #include "game/units/BulletController.h"
@@ -19,6 +21,17 @@ namespace {
 using engine::Vector3;
 using engine::Vector4;
 using game::QB_EnemyController;
+
+// What the enemy's animation player is playing.
+std::string_view PlayingState(const QB_EnemyController& enemy) {
+  const auto* handler = dynamic_cast<const game::QB_AnimationHandler*>(enemy.animatorManager);
+  return handler != nullptr && handler->animator != nullptr ? handler->animator->CurrentState() : std::string_view{};
+}
+
+// The tint the enemy's parts show.
+Vector4 Tint(const QB_EnemyController& enemy) {
+  return enemy.animatorManager->m_renderer.front()->PropertyBlock().GetColor("_AnimColor");
+}
 
 // A soldier stand-in: tagged "Player" on the agent layer, with a collider the
 // enemy's look-out can see.
@@ -93,10 +106,11 @@ TEST_F(EnemyTest, ASpawnedEnemyRunsAsARedTriggerWithTheUnitsValues) {
   EXPECT_EQ(enemy.GetNode().GetLayer(), world->GetLayers().NameToLayer("Enemy"));
   world->Step();  // the look is set at the end of the frame
   ASSERT_NE(enemy.animatorManager, nullptr);
-  EXPECT_EQ(enemy.animatorManager->CurrentAnimation(), "Run");
-  EXPECT_EQ(enemy.animatorManager->CurrentColor(), QB_EnemyController::kRunningColor);
-  EXPECT_EQ(enemy.animatorManager->tinted.front()->PropertyBlock().GetColor("_BaseColor"),
-            QB_EnemyController::kRunningColor);
+  EXPECT_EQ(PlayingState(enemy), "Run");
+  for (engine::Renderer* part : enemy.animatorManager->m_renderer) {
+    EXPECT_EQ(part->PropertyBlock().GetColor("_BaseColor"), QB_EnemyController::kRunningColor);
+    EXPECT_EQ(part->PropertyBlock().GetColor("_AnimColor"), QB_EnemyController::kRunningColor);
+  }
 }
 
 TEST_F(EnemyTest, AnEnemyRunsStraightAlongItsHeadingAtItsSpeed) {
@@ -220,7 +234,7 @@ TEST_F(EnemyTest, HitsWithinATenthOfASecondFlashOnceAndTheBodyTurnsRedAgain) {
       enemy.TakeDamage(1.0f);
       hits += 2;
     }
-    colors.push_back(enemy.animatorManager->CurrentColor());
+    colors.push_back(Tint(enemy));
     world->Step();
   }
   EXPECT_EQ(hits, 10);
@@ -249,8 +263,8 @@ TEST_F(EnemyTest, AnEnemyShotDeadLiesBlackWithoutAColliderForASecondThenGoesBack
   EXPECT_TRUE(world->GetPools().IsSpawned(enemy.GetNode()));
   EXPECT_FALSE(enemy.collider->IsEnabled());
   EXPECT_TRUE(enemy.rigidBody->IsKinematic());
-  EXPECT_EQ(enemy.animatorManager->CurrentAnimation(), "Dead");
-  EXPECT_EQ(enemy.animatorManager->CurrentColor(), QB_EnemyController::kDeadColor);
+  EXPECT_EQ(PlayingState(enemy), "Dead");
+  EXPECT_EQ(Tint(enemy), QB_EnemyController::kDeadColor);
 
   // A dead enemy flashes but takes nothing more.
   const float hp = enemy.hp;

@@ -1,10 +1,12 @@
 #include "game/units/QB_SoldierController.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProperty.h"
+#include "game/effects/SelfReturnToPool.h"
 #include "game/units/GunBase.h"
 #include "game/units/QB_EnemyController.h"
 #include "tests/game/units/UnitsFixture.h"
@@ -219,6 +221,30 @@ TEST_F(QB_SoldierControllerTest, DeathReturnsTheSoldierReadyForItsNextUseAndTheS
   EXPECT_EQ(&again, &soldier);
   EXPECT_FALSE(again.GetRigidbody()->IsKinematic());
   EXPECT_FLOAT_EQ(again.hp, 3.0f);
+}
+
+TEST_F(QB_SoldierControllerTest, AFallingFigureInTheCrowdColourIsLeftWhereTheSoldierDied) {
+  world->GetPools().CreatePool(std::string(game::QB_SoldierController::kFallenSoldierPool),
+                               *world->GetPrefabs().Find(game::kFallenSoldierPrefab));
+  game::QB_SoldierController& soldier = NewSoldier({2.0f, 0.0f, 5.0f});
+  Steps(1);
+  const engine::Vector3 where = soldier.GetNode().GetPosition();
+  soldier.hp = 0.0f;
+  soldier.CheckDead();
+  EXPECT_TRUE(InPool(soldier)) << "the soldier itself is back at once";
+  ASSERT_EQ(SpawnedIn("FallenSoldier"), 1u);
+  auto* returner = world->FindObjectOfType<game::SelfReturnToPool>();
+  ASSERT_NE(returner, nullptr);
+  engine::Node* fallen = &returner->GetNode();
+  EXPECT_LT(glm::length(fallen->GetPosition() - where), 1e-4f);
+  Steps(1);
+  EXPECT_EQ(fallen->GetComponent<engine::Animator>()->CurrentState(), "Dead");
+  for (auto* part : fallen->GetComponentsInChildren<engine::Renderer>()) {
+    if (part->GetNode().GetName() == "Shadow") continue;
+    EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::BaseColor), manager->currentColor.Color);
+  }
+  Simulate(1.3f);
+  EXPECT_EQ(SpawnedIn("FallenSoldier"), 0u);
 }
 
 TEST_F(QB_SoldierControllerTest, CrowdRunningIntoAnEnemyLosesOneSoldierPerContact) {

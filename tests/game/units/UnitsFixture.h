@@ -18,6 +18,7 @@
 #include "game/level/VanguardParamsGunsCollection.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_SoldierController.h"
+#include "tests/support/ShippedRigs.h"
 #include "tests/support/WorldFixture.h"
 
 #include <memory>
@@ -47,6 +48,7 @@ class UnitsFixture : public testsupport::WorldFixture {
     entry.config = std::move(guns);
     config->listCofData.push_back(std::move(entry));
 
+    testsupport::UseShippedRigs(w);
     game::RegisterUnitPrefabs(w);
     game::RegisterCombatPrefabs(w);
     game::CreateCombatPools(w, 0, 0);

@@ -1,0 +1,11 @@
+#include "game/effects/QB_AnimationHandler.h"
+
+#include "engine/animation/Animator.h"
+
+namespace game {
+
+void QB_AnimationHandler::PlayAnimation(std::string_view i_triggerName) {
+  if (animator != nullptr) animator->SetTrigger(i_triggerName);
+}
+
+}  // namespace game

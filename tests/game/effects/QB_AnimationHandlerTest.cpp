@@ -1,0 +1,108 @@
+#include "game/effects/QB_AnimationHandler.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Node.h"
+#include "engine/render/Renderer.h"
+#include "game/content/UnitPrefabs.h"
+#include "game/units/GunBase.h"
+#include "game/units/QB_EnemyController.h"
+#include "game/units/QB_SoldierController.h"
+#include "tests/game/units/CombatFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Vector4;
+
+class AnimationHandlerTest : public combattest::CombatFixture {
+ protected:
+  AnimationHandlerTest() { game::RegisterUnitPrefabs(*world); }
+
+  engine::Node& Make(std::string_view prefab) {
+    return world->Instantiate(*world->GetPrefabs().Find(prefab), engine::kZero, engine::kIdentityRotation);
+  }
+  static game::QB_AnimationHandler& HandlerOf(engine::Node& node) {
+    return *node.GetComponent<game::QB_AnimationHandler>();
+  }
+};
+
+TEST_F(AnimationHandlerTest, TintingOneCharacterLeavesAnotherOfTheSameMaterialAlone) {
+  engine::Node& first = Make("EnemySoldier");
+  engine::Node& second = Make("EnemySoldier");
+  game::QB_AnimationHandler& a = HandlerOf(first);
+  game::QB_AnimationHandler& b = HandlerOf(second);
+  ASSERT_FALSE(a.m_renderer.empty());
+  ASSERT_EQ(a.m_renderer.front()->GetSharedMaterial(), b.m_renderer.front()->GetSharedMaterial());
+  engine::Material* shared = a.m_renderer.front()->GetSharedMaterial();
+  const Vector4 materialColor = shared->GetColor("_BaseColor");
+
+  const Vector4 green{0.0f, 1.0f, 0.0f, 1.0f};
+  a.ChangeColor(green);
+  for (engine::Renderer* part : a.m_renderer) {
+    EXPECT_EQ(part->PropertyBlock().GetColor("_AnimColor"), green);
+    EXPECT_EQ(part->PropertyBlock().GetColor("_BaseColor"), green);
+  }
+  for (engine::Renderer* part : b.m_renderer) {
+    EXPECT_EQ(part->PropertyBlock().GetColor("_BaseColor"), game::QB_EnemyController::kRunningColor);
+  }
+  EXPECT_EQ(shared->GetColor("_BaseColor"), materialColor);
+  EXPECT_EQ(a.m_renderer.front()->GetSharedMaterial(), shared) << "still the shared material: still one batch";
+}
+
+TEST_F(AnimationHandlerTest, AnUnknownAnimationNameChangesNothingAndRaisesNoError) {
+  engine::Node& node = Make("EnemySoldier");
+  game::QB_AnimationHandler& handler = HandlerOf(node);
+  Steps(10);
+  ASSERT_EQ(handler.animator->CurrentState(), "Run");
+  const float before = handler.animator->NormalizedTime();
+  handler.PlayAnimation("Fly");
+  handler.PlayAnimation("");
+  Steps(1);
+  EXPECT_EQ(handler.animator->CurrentState(), "Run");
+  EXPECT_GT(handler.animator->NormalizedTime(), before) << "still running on";
+  EXPECT_FALSE(log.Contains(engine::Severity::Error, ""));
+
+  // And a known one plays.
+  handler.PlayAnimation("Dead");
+  Steps(30);
+  EXPECT_EQ(handler.animator->CurrentState(), "Dead");
+  EXPECT_TRUE(handler.animator->IsFinished());
+}
+
+TEST_F(AnimationHandlerTest, ASoldierRunsByItselfAndShootsEachTimeItsGunFires) {
+  engine::Node& node = Make(game::kSoldierPrefab);
+  auto& soldier = *node.GetComponent<game::QB_SoldierController>();
+  auto* handler = dynamic_cast<game::QB_AnimationHandler*>(soldier.animatorManager);
+  ASSERT_NE(handler, nullptr);
+  engine::Node* leg = node.Find("Model/LegL");
+  ASSERT_NE(leg, nullptr);
+  Steps(1);
+  EXPECT_EQ(handler->animator->CurrentState(), "Run");
+  const engine::Quaternion stride = leg->GetLocalRotation();
+  Steps(8);
+  EXPECT_NE(leg->GetLocalRotation(), stride) << "the legs swing";
+
+  // Armed, it kicks back when a volley leaves, and only then.
+  soldier.TakeGun("G03", false);
+  int volleys = 0;
+  int shots = 0;
+  std::string last(handler->animator->CurrentState());
+  for (int frame = 0; frame < 150; ++frame) {
+    const float wait = soldier.gun->currentTimeToNextAttack;
+    soldier.OnUpdate(world->GetTime().FixedStep());
+    const bool volley = soldier.gun->currentTimeToNextAttack > wait;
+    volleys += volley;
+    world->Step();
+    const std::string now(handler->animator->CurrentState());
+    if (now == "Shoot" && last != "Shoot") {
+      ++shots;
+      EXPECT_TRUE(volley) << "frame " << frame;
+    }
+    last = now;
+  }
+  EXPECT_GE(volleys, 3);
+  EXPECT_GE(shots, 2);
+}
+
+}  // namespace
