@@ -5,10 +5,12 @@
 #include "game/services/analytics/UserPropertiesTracker.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "platform/ads/AdMediationNetwork.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace Corvane::Utils {
@@ -33,6 +35,7 @@ engine::Routine AdsIronSource::Initialize(std::string settings) {
   std::string iosKey;
   bool isBannerActive = false;
   try {
+    if (std::string tooBig = engine::JsonLimitProblem(settings); !tooBig.empty()) throw std::runtime_error(tooBig);
     const auto json = nlohmann::json::parse(settings);
     androidKey = json.value("ironsrc_android_key", std::string());
     iosKey = json.value("ironsrc_ios_key", std::string());

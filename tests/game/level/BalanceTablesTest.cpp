@@ -28,7 +28,7 @@ TEST_F(BalanceTablesTest, UnitsReadTrimmedWithUnparsableNumbersAsZero) {
   game::UnitCollection units;
   units.SetDataFromText(
       "ID,Description,Damage,Speed,Health,Skill\r\ntypes\r\n"
-      " C01 , Rookie , 1.5 , fast , 3 , a:b:c \r\n"
+      " C01 , Rookie , lots , 1.5 , 3 , a:b:c \r\n"
       "\r\n"
       "B01,Boss,,2,1000,BossSlam,extra\r\n"
       "C01,Second C01,9,9,9,\r\n",
@@ -37,8 +37,8 @@ TEST_F(BalanceTablesTest, UnitsReadTrimmedWithUnparsableNumbersAsZero) {
   const game::UnitData* rookie = units.GetUnitDataByID("C01");
   ASSERT_NE(rookie, nullptr);
   EXPECT_EQ(rookie->Description, "Rookie") << "the first row with the id";
-  EXPECT_FLOAT_EQ(rookie->Damage, 1.5f);
-  EXPECT_FLOAT_EQ(rookie->Speed, 0.0f);
+  EXPECT_FLOAT_EQ(rookie->Damage, 0.0f);
+  EXPECT_FLOAT_EQ(rookie->Speed, 1.5f);
   EXPECT_FLOAT_EQ(rookie->Health, 3.0f);
   EXPECT_EQ(rookie->Skill, "a:b:c");
   EXPECT_EQ(units.GetUnitDataByID("B01")->Skill, "BossSlam");
