@@ -54,7 +54,8 @@ concept JsonRecord = requires(T& record, record_detail::RecordFieldProbe& probe)
 
 template <JsonRecord T>
 nlohmann::ordered_json RecordToJson(const T& record);
-// Fields that could not be read, as dotted paths ("LevelAttempt.Attempt").
+// Fields that could not be read: a dotted path and the value as written
+// (`LevelAttempt.Attempt = "x"`).
 using BadFields = std::vector<std::string>;
 
 template <JsonRecord T>
@@ -216,7 +217,12 @@ struct RecordReader {
   void operator()(std::string_view name, F& field) {
     if (const auto member = in.find(std::string(name)); member != in.end()) {
       const std::string path = prefix + std::string(name);
-      if (!FieldFromJson(*member, field, bad, path) && bad) bad->push_back(path);
+      if (!FieldFromJson(*member, field, bad, path) && bad) {
+        // The value as written, cut short: enough to see what went wrong.
+        std::string value = member->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        if (value.size() > 40) value = value.substr(0, 40) + "...";
+        bad->push_back(path + " = " + value);
+      }
     }
   }
 };
