@@ -111,7 +111,7 @@ void AdMediationNetwork::Record(std::string_view call, std::string_view detail) 
   line["t"] = now;
   line["call"] = call;
   if (!detail.empty()) line["detail"] = detail;
-  calls.push_back(line.dump());
+  calls.Add(line.dump());
 }
 
 void AdMediationNetwork::Schedule(double delay, std::function<void()> run, uint64_t serial) {

@@ -108,7 +108,7 @@ std::optional<std::map<std::string, std::string>> RemoteConfigService::ValuesFro
 
 void RemoteConfigService::SetDefaults(std::map<std::string, std::string> values) {
   defaults = std::move(values);
-  calls.push_back("set-defaults");
+  calls.Add("set-defaults");
 }
 
 bool RemoteConfigService::SetDefaultsFromJson(std::string_view json, std::string* error) {
@@ -118,7 +118,7 @@ bool RemoteConfigService::SetDefaultsFromJson(std::string_view json, std::string
   return true;
 }
 
-void RemoteConfigService::ApplySettings() { calls.push_back("apply-settings"); }
+void RemoteConfigService::ApplySettings() { calls.Add("apply-settings"); }
 
 void RemoteConfigService::Schedule(std::function<void()> finish) {
   tasks.push_back(Task{options.taskPolls, std::move(finish)});
@@ -143,7 +143,7 @@ void RemoteConfigService::FinishFetch(TaskStatus status, TaskCallback onDone) {
 }
 
 void RemoteConfigService::FetchAsync(double cacheExpirationHours, TaskCallback onDone) {
-  calls.push_back("fetch");
+  calls.Add("fetch");
   const double now = Now();
   auto setFailure = [this](FetchFailureReason reason) {
     info.lastFetchStatus = LastFetchStatus::Failure;
@@ -188,7 +188,7 @@ void RemoteConfigService::FetchAsync(double cacheExpirationHours, TaskCallback o
     return;
   }
   if (fetchedAt && now - *fetchedAt < cacheExpirationHours * 3600.0) {
-    calls.push_back("fetch-cached");
+    calls.Add("fetch-cached");
     Schedule([this, onDone] {
       info.lastFetchStatus = LastFetchStatus::Success;
       FinishFetch(TaskStatus::Completed, onDone);
@@ -202,7 +202,7 @@ void RemoteConfigService::ReadSource(double /*expirationHours*/, TaskCallback on
   const std::string& source = options.source;
   if (StartsWith(source, "http://") || StartsWith(source, "https://")) {
     ++sourceReads;
-    calls.push_back("source-read");
+    calls.Add("source-read");
     if (!web) web = std::make_unique<engine::WebRequestService>(dispatcher, log, options.download);
     httpPending = true;
     web->Get(source, [this, onDone](engine::WebRequest& request) {
@@ -228,7 +228,7 @@ void RemoteConfigService::ReadSource(double /*expirationHours*/, TaskCallback on
       return;
     }
     ++sourceReads;
-    calls.push_back("source-read");
+    calls.Add("source-read");
     std::string file = path;
     if (StartsWith(path, "file://")) {
       file = engine::FilePathFromUrl(path);
@@ -269,14 +269,14 @@ void RemoteConfigService::ApplyFetched(std::map<std::string, std::string> values
 
 void RemoteConfigService::FailFetch(const std::string& why, TaskCallback onDone) {
   log.Warning("Remote config source: " + why);
-  calls.push_back("fetch-failed");
+  calls.Add("fetch-failed");
   info.lastFetchStatus = LastFetchStatus::Failure;
   info.lastFetchFailureReason = FetchFailureReason::Error;
   FinishFetch(TaskStatus::Faulted, onDone);
 }
 
 void RemoteConfigService::ActivateAsync(TaskCallback onDone) {
-  calls.push_back("activate");
+  calls.Add("activate");
   Schedule([this, onDone] {
     if (fetchedAt) active = fetched;
     SaveCache();

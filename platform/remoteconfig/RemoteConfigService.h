@@ -2,6 +2,7 @@
 
 #include "engine/net/WebRequestService.h"
 #include "engine/storage/BoundedJson.h"
+#include "platform/common/RecentList.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -105,8 +106,9 @@ class RemoteConfigService {
   std::map<std::string, std::string> AllValues() const;
 
   RemoteConfigOptions& Options() { return options; }
-  // Calls and their outcomes, oldest first ("fetch", "source-read", ...).
-  const std::vector<std::string>& Calls() const { return calls; }
+  // The newest calls and their outcomes (RecentList), oldest first ("fetch",
+  // "source-read", ...).
+  const std::vector<std::string>& Calls() const { return calls.Entries(); }
   int SourceReads() const { return sourceReads; }
   bool HasPendingTasks() const { return !tasks.empty() || httpPending; }
 
@@ -141,7 +143,7 @@ class RemoteConfigService {
   ConfigInfo info;
   std::vector<Task> tasks;
   bool httpPending = false;
-  std::vector<std::string> calls;
+  RecentList<std::string> calls;
   int sourceReads = 0;
 };
 
