@@ -2,6 +2,7 @@
 // pages, the roulette, the ad network settings, the game options defaults.
 #include "engine/storage/JsonRecord.h"
 #include "game/level/QB_GameOptions.h"
+#include "game/services/ads/AdsIronSource.h"
 #include "game/services/startup/GameInitialManager.h"
 #include "game/ui/screens/EndGameRoulette.h"
 #include "game/ui/screens/UISetting.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)game::LegalPages::FromText(text, log);
   (void)game::RouletteSettings::FromText(text, log);
   (void)platform::ParseAdNetworkConfig(text, &error);
+  (void)Corvane::Utils::AdsIronSource::ReadSettings(text, log);
   game::GameOptionModel options;
   engine::RecordFromText(text, options, &error);
   return 0;
