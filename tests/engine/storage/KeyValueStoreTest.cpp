@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/log/LogCapture.h"
 #include "engine/log/Logger.h"
 #include "engine/storage/KeyValueStore.h"
@@ -366,6 +367,31 @@ TEST_F(KeyValueStoreTest, AStoreThatCanBeReadButNotWrittenIsReadAndReported) {
   std::filesystem::permissions(File().parent_path(), std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
   EXPECT_EQ(Open()->GetInt("Coins"), 1250) << "the saved progress was left as it was";
+}
+
+TEST_F(KeyValueStoreTest, TheWorldsStoreNoticeHearsEveryProblemOfTheStoreItOpens) {
+  std::filesystem::create_directories(folder / "store.db");
+  std::vector<std::string> notices;
+  WorldOptions options;
+  options.log = Quiet();
+  options.writableFolder = folder;
+  options.persistentStore = true;
+  options.storeNotice = [&](const std::string& text) { notices.push_back(text); };
+  {
+    World world(options);
+    EXPECT_TRUE(world.GetStore().IsPersistent());
+    world.GetStore().ReportProblem("a record says hello");
+  }
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("was a folder"), std::string::npos) << notices[0];
+  EXPECT_EQ(notices[1], "a record says hello");
+
+  // An in-memory World's store passes record problems on as well.
+  notices.clear();
+  options.persistentStore = false;
+  World memory(options);
+  memory.GetStore().ReportProblem("again");
+  EXPECT_EQ(notices, std::vector<std::string>{"again"});
 }
 
 TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndReadableKeysAreKept) {
