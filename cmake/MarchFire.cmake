@@ -3,10 +3,26 @@
 if(MF_SANITIZE)
   set(MF_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
+if(MF_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "MF_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  # Every library gets the fuzzer's coverage hooks; the targets link libFuzzer.
+  set(MF_SANITIZE ON)
+  # clang 14 fails to assemble some files with the fuzzer hooks and UBSan's
+  # function-type check together ("Cannot represent a difference across
+  # sections"); that one check is left out, as GCC's UBSan has none.
+  set(MF_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+endif()
 
 # Applies warnings-as-errors and the sanitizers to one of our targets.
 function(mf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(MF_FUZZ)
+    # The gate is the GCC build; clang's extra warnings must not stop a campaign.
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 at -O2/-O3 reports std::string members of aggregates as maybe
     # uninitialised, and inlined std::string copies as overlapping memcpy

@@ -11,6 +11,9 @@ PACKAGES=(
   libcurl4-openssl-dev libtweeny-dev libspdlog-dev libcli11-dev
   libgl1-mesa-dri libegl1
   xvfb xauth xdotool
+  # The fuzz campaign (scripts/fuzz-campaign.sh): clang with libFuzzer and the
+  # sanitizer runtimes, llvm-symbolizer for readable stack traces.
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace app {
 
@@ -40,10 +41,17 @@ constexpr float kLookAhead = 28.0f;
 constexpr float kMaxDragPixels = 40.0f;
 
 // The crowd after passing through a gate half.
+// Worked in 64 bits and clamped: a gate of +2147483647 must compare, not wrap.
 int CrowdAfter(int crowd, bool sameColor, game::ItemType type, int number) {
-  if (sameColor) return type == game::ItemType::Mul ? crowd * number : crowd + number;
-  if (type == game::ItemType::Mul) return number <= 0 ? crowd : crowd - crowd / number;
-  return crowd - number;
+  const int64_t c = crowd;
+  const int64_t n = number;
+  int64_t after = c - n;
+  if (sameColor) {
+    after = type == game::ItemType::Mul ? c * n : c + n;
+  } else if (type == game::ItemType::Mul) {
+    after = n <= 0 ? c : c - c / n;
+  }
+  return static_cast<int>(std::clamp<int64_t>(after, INT32_MIN, INT32_MAX));
 }
 
 bool ShownAndActive(QB_GUIManager* gui, int id) { return gui != nullptr && gui->IsShowed(id); }

@@ -204,6 +204,9 @@ engine::WorldOptions ShippedWorldOptions(const ShippedGameOptions& options) {
   world.writableFolder = options.dataFolder;
   world.persistentStore = !options.dataFolder.empty() && !options.memoryStore;
   world.log = options.log;
+  // A save that cannot be used as it is (set aside, read-only, a bad field)
+  // is the player's business: it reaches the terminal even with a quiet log.
+  world.storeNotice = options.notice;
   return world;
 }
 

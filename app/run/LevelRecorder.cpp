@@ -33,7 +33,8 @@ std::string SummaryLine(const LevelSummary& summary) {
   // Rounded so the line reads the same on every machine that runs the same steps.
   line["distance"] = static_cast<double>(static_cast<int64_t>(summary.distance * 100.0f + 0.5f)) / 100.0;
   line["fight_timeout"] = summary.fightTimeout;
-  return line.dump();
+  // Table text may hold bytes that are not UTF-8; they print as U+FFFD, not as an abort.
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string ProgressLine(const LevelSummary& summary) {

@@ -61,6 +61,10 @@ std::optional<std::string> Assets::ReadText(std::string_view relativePath) const
     return std::nullopt;
   }
   std::error_code error;
+  if (std::filesystem::is_directory(*path, error)) {
+    log.Warning("Asset {} is a folder, not a file", path->string());
+    return std::nullopt;
+  }
   if (!std::filesystem::is_regular_file(*path, error)) {
     log.Warning("Asset not found: {}", path->string());
     return std::nullopt;

@@ -25,9 +25,9 @@ World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), rand
   routines = std::make_unique<RoutineScheduler>(time, *log);
   tweens = std::make_unique<TweenManager>(time, *log);
   if (options.persistentStore && !options.writableFolder.empty()) {
-    store = KeyValueStore::OpenFile(options.writableFolder / options.storeFileName, *log);
+    store = KeyValueStore::OpenFile(options.writableFolder / options.storeFileName, *log, options.storeNotice);
   } else {
-    store = KeyValueStore::OpenInMemory(*log);
+    store = KeyValueStore::OpenInMemory(*log, options.storeNotice);
   }
   assets = std::make_unique<Assets>(options.contentRoot, options.writableFolder, *log);
   physicsSection = profiler.Section("physics");

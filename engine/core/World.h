@@ -41,6 +41,10 @@ struct WorldOptions {
   // Keep the key-value store in a file inside the writable folder; otherwise in memory.
   bool persistentStore = false;
   std::string storeFileName = "store.db";
+  // Told each problem with the saved data (a store set aside, read-only or
+  // memory-only, a record that could not be read whole) as it is found; the
+  // log has them too. The app prints them for the player.
+  std::function<void(const std::string&)> storeNotice;
   // Every World gets the Bullet physics (engine/physics) in its physics slot.
   // Off leaves the slot empty for another system; a collider, a body or
   // Physics::Of still installs the physics when the slot is empty.

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -48,6 +49,8 @@ struct WebRequestService::Worker {
     std::shared_ptr<WebRequest> request;
     OnDone onDone;
     std::string body;
+    size_t maxBody = 0;
+    bool tooLarge = false;  // the body passed maxBody; the transfer was stopped
     std::array<char, CURL_ERROR_SIZE> errorText{};
     CURL* easy = nullptr;
   };
@@ -93,7 +96,12 @@ struct WebRequestService::Worker {
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->body.size() + size * count > transfer->maxBody) {
+      transfer->tooLarge = true;
+      return 0;  // curl stops the transfer with a write error
+    }
+    transfer->body.append(data, size * count);
     return size * count;
   }
 
@@ -128,6 +136,12 @@ struct WebRequestService::Worker {
     if (owner.options.connectTimeoutSeconds > 0) {
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, owner.options.connectTimeoutSeconds);
     }
+    if (owner.options.totalTimeoutMilliseconds > 0) {
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, owner.options.totalTimeoutMilliseconds);
+    }
+    transfer->maxBody = owner.options.maxBodyBytes;
+    // A declared length over the limit fails before any byte is kept.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(owner.options.maxBodyBytes));
     curl_multi_add_handle(multi, easy);
     running.push_back(std::move(transfer));
   }
@@ -144,7 +158,15 @@ struct WebRequestService::Worker {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     WebRequestResult result = WebRequestResult::Success;
     std::string error;
-    if (code != CURLE_OK) {
+    if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      result = WebRequestResult::ConnectionError;
+      error = "the answer is larger than " + std::to_string(owner.options.maxBodyBytes) + " bytes";
+      transfer->body.clear();
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+      result = WebRequestResult::ConnectionError;
+      error = "no complete answer within " + std::to_string(owner.options.totalTimeoutMilliseconds) + " ms";
+      if (transfer->errorText[0] != '\0') error += std::string(": ") + transfer->errorText.data();
+    } else if (code != CURLE_OK) {
       result = WebRequestResult::ConnectionError;
       error = curl_easy_strerror(code);
       if (transfer->errorText[0] != '\0') error += std::string(": ") + transfer->errorText.data();
@@ -213,6 +235,13 @@ std::shared_ptr<WebRequest> WebRequestService::Get(const std::string& url, OnDon
 }
 
 void WebRequestService::ReadFile(const std::shared_ptr<WebRequest>& request, OnDone onDone, const std::string& path) {
+  std::error_code sizeError;
+  const auto size = path.empty() ? 0 : std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > options.maxBodyBytes) {
+    CompleteLater(request, std::move(onDone), WebRequestResult::ConnectionError, 0, {},
+                  "File is larger than " + std::to_string(options.maxBodyBytes) + " bytes: " + request->Url());
+    return;
+  }
   std::ifstream file(path, std::ios::binary);
   if (path.empty() || !file) {
     CompleteLater(request, std::move(onDone), WebRequestResult::ConnectionError, 0, {},

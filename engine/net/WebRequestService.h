@@ -13,12 +13,17 @@ namespace engine {
 class Logger;
 class MainThreadDispatcher;
 
+// Every download is bounded: a server that stalls, trickles or sends an
+// endless body ends in a failed request within these limits, never in a
+// request pending forever or a process that grows until it is killed.
 struct WebRequestOptions {
   std::string userAgent = "march-fire";
   long maxRedirects = 5;
-  // Give up connecting after this long; 0 leaves curl's default. Time-outs of
-  // a whole download belong to the caller, which decides what "too slow" is.
-  long connectTimeoutSeconds = 0;
+  long connectTimeoutSeconds = 10;
+  // The whole transfer, connecting included.
+  long totalTimeoutMilliseconds = 30000;
+  // Bodies (and file:// reads) larger than this fail.
+  size_t maxBodyBytes = 16u * 1024u * 1024u;
 };
 
 // GETs over http and https on one transfer thread (a curl multi handle per

@@ -16,12 +16,18 @@
 // Reading starts from the record the caller passes (normally freshly built):
 // members present overwrite, absent ones keep their value, unknown ones are
 // ignored, `null` resets the field to T{}, and a member of the wrong type
-// leaves the field alone.
+// leaves the field alone (and is named in the bad-field list when one is asked for).
+// A number too large for any field (1e999) counts as a member of the wrong
+// type, so it costs its field and not the whole record.
+
+#include "engine/storage/BoundedJson.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,8 +54,13 @@ concept JsonRecord = requires(T& record, record_detail::RecordFieldProbe& probe)
 
 template <JsonRecord T>
 nlohmann::ordered_json RecordToJson(const T& record);
+// Fields that could not be read: a dotted path and the value as written
+// (`LevelAttempt.Attempt = "x"`).
+using BadFields = std::vector<std::string>;
+
 template <JsonRecord T>
-bool RecordFromJson(const nlohmann::ordered_json& json, T& inOut);
+bool RecordFromJson(const nlohmann::ordered_json& json, T& inOut, BadFields* badFields = nullptr,
+                    const std::string& path = {});
 
 namespace record_detail {
 
@@ -123,7 +134,8 @@ nlohmann::ordered_json FieldToJson(const T& value) {
 
 // Returns false, leaving `value` untouched, when the JSON has the wrong type.
 template <class T>
-bool FieldFromJson(const nlohmann::ordered_json& json, T& value) {
+bool FieldFromJson(const nlohmann::ordered_json& json, T& value, BadFields* bad = nullptr,
+                   const std::string& path = {}) {
   if (json.is_null()) {
     value = T{};
     return true;
@@ -175,7 +187,7 @@ bool FieldFromJson(const nlohmann::ordered_json& json, T& value) {
     return true;
   } else if constexpr (IsOptional<T>::value) {
     typename T::value_type inner = value.value_or(typename T::value_type{});
-    if (!FieldFromJson(json, inner)) {
+    if (!FieldFromJson(json, inner, bad, path)) {
       return false;
     }
     value = std::move(inner);
@@ -183,7 +195,7 @@ bool FieldFromJson(const nlohmann::ordered_json& json, T& value) {
   } else if constexpr (JsonRecord<T>) {
     // Read in place, so members the text leaves out keep the outer
     // record's defaults for this field.
-    return RecordFromJson(json, value);
+    return RecordFromJson(json, value, bad, path + ".");
   } else {
     static_assert(kUnsupportedRecordField<T>, "this field type cannot be stored in a record");
   }
@@ -199,13 +211,67 @@ struct RecordWriter {
 
 struct RecordReader {
   const nlohmann::ordered_json& in;
+  BadFields* bad = nullptr;
+  const std::string& prefix;
   template <class F>
   void operator()(std::string_view name, F& field) {
     if (const auto member = in.find(std::string(name)); member != in.end()) {
-      FieldFromJson(*member, field);
+      const std::string path = prefix + std::string(name);
+      if (!FieldFromJson(*member, field, bad, path) && bad) {
+        // The value as written, cut short: enough to see what went wrong.
+        std::string value = member->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        if (value.size() > 40) value = value.substr(0, 40) + "...";
+        bad->push_back(path + " = " + value);
+      }
     }
   }
 };
+
+// Number literals too large for a double ("1e999") made into strings, so the
+// parser reads the rest of the text and the field alone is lost. Only called
+// after a parse has failed; text in strings is left as it is.
+inline std::string QuoteHugeNumbers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < text.size()) {
+        out.push_back(text[++i]);
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out.push_back(c);
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out.push_back(c);
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                 text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+      ++end;
+    }
+    const std::string_view token = text.substr(i, end - i);
+    if (std::isinf(std::strtod(std::string(token).c_str(), nullptr))) {
+      out.append(1, '"').append(token).append(1, '"');
+    } else {
+      out.append(token);
+    }
+    i = end - 1;
+  }
+  return out;
+}
+
+}  // namespace record_detail
+namespace record_detail {
 
 }  // namespace record_detail
 
@@ -226,23 +292,41 @@ std::string RecordToText(const T& record) {
 
 // False (and `inOut` untouched) unless `json` is an object.
 template <JsonRecord T>
-bool RecordFromJson(const nlohmann::ordered_json& json, T& inOut) {
+bool RecordFromJson(const nlohmann::ordered_json& json, T& inOut, BadFields* badFields, const std::string& path) {
   if (!json.is_object()) {
     return false;
   }
-  record_detail::RecordReader reader{json};
+  record_detail::RecordReader reader{json, badFields, path};
   inOut.VisitFields(reader);
   return true;
 }
 
 // False, with `inOut` untouched and `*error` filled, for text that is not a
 // JSON object.
+// The text must keep `limits` (see BoundedJson.h). Fields that could not be
+// read are listed in `*badFields`, when given.
 template <JsonRecord T>
-bool RecordFromText(std::string_view text, T& inOut, std::string* error = nullptr) {
+bool RecordFromText(std::string_view text, T& inOut, std::string* error = nullptr, BadFields* badFields = nullptr,
+                    const JsonLimits& limits = {}) {
+  if (std::string problem = JsonLimitProblem(text, limits); !problem.empty()) {
+    if (error) {
+      *error = std::move(problem);
+    }
+    return false;
+  }
   nlohmann::ordered_json json;
   try {
     // The parser describes what went wrong only through its exception.
     json = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::ordered_json::out_of_range&) {
+    // A number past double's range; read again with such numbers as text.
+    json = nlohmann::ordered_json::parse(record_detail::QuoteHugeNumbers(text), nullptr, false);
+    if (json.is_discarded()) {
+      if (error) {
+        *error = "not valid JSON";
+      }
+      return false;
+    }
   } catch (const nlohmann::ordered_json::exception& e) {
     if (error) {
       *error = e.what();
@@ -255,7 +339,7 @@ bool RecordFromText(std::string_view text, T& inOut, std::string* error = nullpt
     }
     return false;
   }
-  return RecordFromJson(json, inOut);
+  return RecordFromJson(json, inOut, badFields);
 }
 
 }  // namespace engine

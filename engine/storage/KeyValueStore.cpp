@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <limits>
+#include <vector>
 #include <system_error>
 #include <utility>
 
@@ -71,6 +75,31 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
   return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 
+// Not an SQLite code: the file is a database, but not one of ours.
+constexpr int kWrongSchema = 1000;
+
+// The file must hold nothing yet, or our one table with our three columns:
+// another program's database, or another layout, is set aside rather than
+// mixed in with.
+bool SchemaIsOurs(sqlite3* database, std::string& error) {
+  Statement tables(database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+  Statement columns(database, "SELECT name FROM pragma_table_info('kv') ORDER BY cid");
+  if (!tables.Ok() || !columns.Ok()) {
+    error = sqlite3_errmsg(database);
+    return false;
+  }
+  std::vector<std::string> found;
+  while (sqlite3_step(tables.Get()) == SQLITE_ROW) found.push_back(ColumnText(tables.Get(), 0));
+  std::vector<std::string> kvColumns;
+  while (sqlite3_step(columns.Get()) == SQLITE_ROW) kvColumns.push_back(ColumnText(columns.Get(), 0));
+  if (found.empty() ||
+      (found == std::vector<std::string>{"kv"} && kvColumns == std::vector<std::string>{"key", "type", "value"})) {
+    return true;
+  }
+  error = fmt::format("it holds tables this game does not write ({})", fmt::join(found, ", "));
+  return false;
+}
+
 // Opens a connection and makes sure the table exists. Returns null and fills
 // `error` when the location is unusable (including files that are not databases).
 sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std::string& error, int& code) {
@@ -84,6 +113,14 @@ sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std
   }
   sqlite3_busy_timeout(database, kBusyTimeoutMs);
 
+  if (onDisk && sqlite3_db_readonly(database, "main") == 1) {
+    // SQLite opens a file it may not write read-only without failing; a
+    // store that cannot save must not pass for one that can.
+    error = "the file is read-only for this user";
+    code = SQLITE_READONLY;
+    sqlite3_close_v2(database);
+    return nullptr;
+  }
   bool ok = true;
   if (onDisk) {
     // WAL plus a full sync on every commit: a commit that returned is on
@@ -98,6 +135,13 @@ sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std
     }
     ok = ok && Exec(database, "PRAGMA synchronous=FULL", error);
   }
+  if (ok && !SchemaIsOurs(database, error)) {
+    // Checked before the table is made, so the foreign file is left as it was.
+    code = sqlite3_errcode(database) & 0xff;
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) code = kWrongSchema;
+    sqlite3_close_v2(database);
+    return nullptr;
+  }
   ok = ok && Exec(database, kCreateTable, error);
   if (!ok) {
     code = sqlite3_errcode(database) & 0xff;
@@ -107,7 +151,31 @@ sqlite3* OpenDatabase(const std::string& location, bool onDisk, Logger& log, std
   return database;
 }
 
-bool IsDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+// Files that are no usable store and are moved aside: damaged ones, and
+// databases of another layout.
+bool IsSetAside(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == kWrongSchema; }
+
+// A WAL store's newest writes may sit in its -wal file while the main file is
+// still empty.
+bool HasJournal(const std::filesystem::path& file) {
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  std::error_code error;
+  return std::filesystem::is_regular_file(wal, error) && std::filesystem::file_size(wal, error) > 0 && !error;
+}
+
+// A path as SQLite reads it inside a file: URI.
+std::string UriPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 // Renames a damaged database (and its journal files) out of the way, keeping it
 // for inspection. Returns the new name, or empty when it could not be moved.
@@ -138,16 +206,40 @@ void KeyValueStore::CloseDatabase::operator()(sqlite3* database) const { sqlite3
 KeyValueStore::KeyValueStore(Database database, std::string location, bool persistent, Logger& log)
     : database(std::move(database)), location(std::move(location)), persistent(persistent), log(log) {}
 
-std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& file, Logger& log) {
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& file, Logger& log, Notice notice) {
   const std::string location = file.string();
+  auto report = [&](const std::string& message) {
+    log.Error(message);
+    if (notice) notice(message);
+  };
   std::error_code folderError;
   if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), folderError);
   }
   if (folderError) {
-    log.Error("Could not open the store {}: cannot create its folder: {}; keeping data in memory only, "
-              "nothing will be saved", location, folderError.message());
-    return OpenFallback(log);
+    report(fmt::format("Could not open the store {}: cannot create its folder: {}; keeping data in memory only, "
+                       "nothing will be saved",
+                       location, folderError.message()));
+    return OpenFallback(log, std::move(notice));
+  }
+
+  std::error_code statError;
+  if (std::filesystem::is_directory(file, statError)) {
+    const std::filesystem::path aside = MoveAside(file);
+    if (aside.empty()) {
+      report(fmt::format("The store {} is a folder and could not be moved aside; keeping data in memory only, "
+                         "nothing will be saved",
+                         location));
+      return OpenFallback(log, std::move(notice));
+    }
+    report(fmt::format("The store {} was a folder; moved it to {} and started a fresh store", location,
+                       aside.string()));
+  } else if (std::filesystem::is_regular_file(file, statError) && std::filesystem::file_size(file, statError) == 0 &&
+             !statError && !HasJournal(file)) {
+    // SQLite would take it for a new database without a word; an emptied
+    // save is worth telling the player about.
+    report(fmt::format("The store {} is empty (0 bytes): no saved progress could be read; starting a fresh store",
+                       location));
   }
 
   std::map<std::string, Value, std::less<>> salvaged;
@@ -156,6 +248,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::pa
     int code = SQLITE_OK;
     if (Database database{OpenDatabase(location, true, log, error, code)}) {
       std::unique_ptr<KeyValueStore> store(new KeyValueStore(std::move(database), location, true, log));
+      store->notice = notice;
       if (store->Load(error, code)) {
         if (!salvaged.empty()) {
           // Rows read before the damage are written into the fresh file.
@@ -167,27 +260,66 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::pa
       salvaged = std::move(store->values);
     }
     std::filesystem::path aside;
-    if (attempt == 0 && IsDamage(code) && !(aside = MoveAside(file)).empty()) {
+    if (attempt == 0 && IsSetAside(code) && !(aside = MoveAside(file)).empty()) {
       // A damaged file would otherwise make every later run memory-only and
       // lose all progress from here on.
-      log.Error("The store {} is damaged ({}); moved it to {} and started a fresh one keeping {} readable keys",
-                location, error, aside.string(), salvaged.size());
+      report(fmt::format("The store {} is damaged ({}); moved it to {} and started a fresh one keeping {} readable keys",
+                         location, error, aside.string(), salvaged.size()));
       continue;
     }
-    log.Error("Could not open the store {}: {}; keeping data in memory only, nothing will be saved", location,
-              error);
-    return OpenFallback(log);
+    if (attempt == 0 && std::filesystem::is_regular_file(file, statError)) {
+      return OpenReadOnly(file, log, std::move(notice), error);
+    }
+    report(fmt::format("Could not open the store {}: {}; keeping data in memory only, nothing will be saved", location,
+                       error));
+    return OpenFallback(log, std::move(notice));
   }
-  return OpenFallback(log);
+  return OpenFallback(log, std::move(notice));
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::OpenFallback(Logger& log) {
-  std::unique_ptr<KeyValueStore> store = OpenInMemory(log);
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenReadOnly(const std::filesystem::path& file, Logger& log,
+                                                           Notice notice, const std::string& why) {
+  const std::string location = file.string();
+  // mode=ro reads a WAL store whose -shm can be had; immutable=1 reads the
+  // main file alone where even that cannot be written.
+  for (const char* parameters : {"mode=ro", "mode=ro&immutable=1"}) {
+    sqlite3* handle = nullptr;
+    const std::string uri = "file:" + UriPath(location) + "?" + parameters;
+    if (sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(handle);
+      continue;
+    }
+    std::string error;
+    int code = SQLITE_OK;
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(Database(handle), location, false, log));
+    store->notice = notice;
+    if (!SchemaIsOurs(handle, error) || !store->Load(error, code)) continue;
+    store->fallback = true;
+    store->readOnly = true;
+    store->ReportProblem(fmt::format("The store {} cannot be written ({}); the saved progress is read, but nothing "
+                                     "from this run will be saved",
+                                     location, why));
+    return store;
+  }
+  std::unique_ptr<KeyValueStore> store = OpenFallback(log, notice);
+  store->ReportProblem(fmt::format("Could not open the store {}: {}; keeping data in memory only, nothing will be saved",
+                                   location, why));
+  return store;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFallback(Logger& log, Notice notice) {
+  std::unique_ptr<KeyValueStore> store = OpenInMemory(log, std::move(notice));
   store->fallback = true;
   return store;
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(Logger& log) {
+void KeyValueStore::ReportProblem(const std::string& message) const {
+  log.Error(message);
+  if (notice) notice(message);
+}
+
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(Logger& log, Notice notice) {
   const std::string location = ":memory:";
   std::string error;
   int code = SQLITE_OK;
@@ -196,7 +328,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(Logger& log) {
     // The map alone still serves reads and writes for this run.
     log.Error("Could not open an in-memory store: {}", error);
   }
-  return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(database), location, false, log));
+  std::unique_ptr<KeyValueStore> store(new KeyValueStore(std::move(database), location, false, log));
+  store->notice = std::move(notice);
+  return store;
 }
 
 bool KeyValueStore::Load(std::string& error, int& code) {
@@ -288,6 +422,10 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Save() {
+  if (readOnly) {
+    log.Warning("Store not saved: the store file {} can be read but not written", location);
+    return false;
+  }
   if (fallback) {
     // Saying "saved" here would hide that progress is lost when the game quits.
     log.Warning("Store not saved: the store file could not be opened, so this run keeps data in memory only");

@@ -23,12 +23,26 @@ class Logger;
 // gives the fallback. Used from one thread.
 class KeyValueStore {
  public:
-  // Opens (or creates) the database file. A damaged file is renamed to
-  // "<file>.corrupt-N" and replaced by a fresh one holding whatever keys could
-  // still be read. If the file cannot be used at all, logs an error and returns
-  // an in-memory store so the game still runs; its Save then returns false.
-  static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& file, Logger& log);
-  static std::unique_ptr<KeyValueStore> OpenInMemory(Logger& log);
+  // Told every problem with the store the player should know of (the app
+  // prints them on stderr, also with --quiet); each is logged as well.
+  using Notice = std::function<void(const std::string&)>;
+
+  // Opens (or creates) the database file. Nothing the player saved is ever
+  // deleted, and every fall-back is reported through `notice` and the log:
+  //  - a damaged file, a file of another schema or a folder in its place is
+  //    renamed to "<file>.corrupt-N" and replaced by a fresh store (holding
+  //    whatever keys of a damaged file could still be read);
+  //  - an empty (0-byte) file is reported and used as a fresh store;
+  //  - a file that can be read but not written is read: the saved values are
+  //    there, this run's changes stay in memory and Save returns false;
+  //  - a file that cannot be used at all gives an in-memory store, whose Save
+  //    returns false.
+  static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& file, Logger& log, Notice notice = {});
+  static std::unique_ptr<KeyValueStore> OpenInMemory(Logger& log, Notice notice = {});
+
+  // Logs a problem with the stored data at error level and tells the notice.
+  // Used by the store itself and by the records kept in it.
+  void ReportProblem(const std::string& message) const;
 
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -50,6 +64,8 @@ class KeyValueStore {
   bool IsPersistent() const { return persistent; }
   // True when a file was asked for but this run could only keep data in memory.
   bool IsFallback() const { return fallback; }
+  // True when the file was read but cannot be written (a fall-back as well).
+  bool IsReadOnly() const { return readOnly; }
 
  private:
   using Value = std::variant<int32_t, float, std::string>;
@@ -60,7 +76,9 @@ class KeyValueStore {
   using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
   KeyValueStore(Database database, std::string location, bool persistent, Logger& log);
-  static std::unique_ptr<KeyValueStore> OpenFallback(Logger& log);
+  static std::unique_ptr<KeyValueStore> OpenFallback(Logger& log, Notice notice);
+  static std::unique_ptr<KeyValueStore> OpenReadOnly(const std::filesystem::path& file, Logger& log, Notice notice,
+                                                     const std::string& why);
   bool Load(std::string& error, int& code);
   bool WritePending(std::string& error);
   void Set(std::string_view key, Value value);
@@ -74,6 +92,8 @@ class KeyValueStore {
   std::map<std::string, std::optional<Value>, std::less<>> pending;  // nullopt: delete on save
   bool pendingDeleteAll = false;
   bool fallback = false;
+  bool readOnly = false;
+  Notice notice;
 };
 
 }  // namespace engine

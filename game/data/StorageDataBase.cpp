@@ -9,4 +9,24 @@ bool StorageDataBase::SaveData(engine::KeyValueStore& store, engine::Logger& log
   return store.Save();
 }
 
+std::string StorageDataBase::BackupKey(const engine::KeyValueStore& store, std::string_view name) {
+  std::string key = std::string(name) + ".backup";
+  for (int n = 2; store.HasKey(key); ++n) key = std::string(name) + ".backup-" + std::to_string(n);
+  return key;
+}
+
+void StorageDataBase::KeepDamaged(engine::KeyValueStore& store, std::string_view name, const std::string& text,
+                                  const std::string& problem) {
+  std::string backup = BackupKey(store, name);
+  // Read twice before a save: the text is kept once.
+  for (int n = 1;; ++n) {
+    const std::string key = std::string(name) + (n == 1 ? ".backup" : ".backup-" + std::to_string(n));
+    if (!store.HasKey(key)) break;
+    if (store.GetString(key) == text) backup = key;
+  }
+  store.SetString(backup, text);
+  store.ReportProblem("Saved record " + std::string(name) + " " + problem + "; its old text is kept under '" + backup +
+                      "'");
+}
+
 }  // namespace Corvane::DataStorage

@@ -37,8 +37,11 @@ class StorageDataBase {
   }
 
   // The record stored under `name`, or a fresh one when the key is absent.
-  // A stored text that is not valid JSON is logged and the defaults are used;
-  // the stored text itself is left alone until the next save.
+  // What cannot be read costs only itself: a field of the wrong type (or a
+  // number past any range) keeps its default, a text that is no JSON object
+  // gives the defaults. Each such problem is reported through the store (log
+  // and player), and the whole stored text is kept under a backup key
+  // (BackupKey) that the next save writes beside the new record.
   template <class T>
   static T LoadData(engine::KeyValueStore& store, engine::Logger& log, std::string_view name) {
     if (!store.HasKey(name)) {
@@ -47,10 +50,16 @@ class StorageDataBase {
     const std::string text = store.GetString(name);
     log.Debug("sJSonData Load: " + std::string(name) + " " + text);
     std::string error;
+    engine::BadFields bad;
     T record;
-    if (!engine::RecordFromText(text, record, &error)) {
-      log.Error("Stored record " + std::string(name) + " is not valid JSON, using defaults: " + error);
+    if (!engine::RecordFromText(text, record, &error, &bad)) {
+      KeepDamaged(store, name, text, "is not a readable record (" + error + "); starting from the defaults");
       return T{};
+    }
+    if (!bad.empty()) {
+      std::string fields;
+      for (const std::string& field : bad) fields += (fields.empty() ? "" : ", ") + field;
+      KeepDamaged(store, name, text, "has fields that could not be read, which start from their defaults: " + fields);
     }
     return record;
   }
@@ -60,6 +69,13 @@ class StorageDataBase {
   }
 
   const std::string& SaveName() const { return saveName; }
+
+  // The first free key of "<name>.backup", "<name>.backup-2", ...
+  static std::string BackupKey(const engine::KeyValueStore& store, std::string_view name);
+  // Reports a stored record that could not be read whole and keeps its text
+  // under BackupKey (written with the next save).
+  static void KeepDamaged(engine::KeyValueStore& store, std::string_view name, const std::string& text,
+                          const std::string& problem);
 
  protected:
   StorageDataBase() = default;

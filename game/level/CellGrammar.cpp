@@ -1,7 +1,9 @@
 #include "game/level/CellGrammar.h"
 
+#include "game/level/ContentLimits.h"
 #include "game/level/TableText.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -168,6 +170,67 @@ void ReadFork(std::string_view text, int cell, MapMasterData& into) {
   into.ForkDatas.push_back({direction, cell});
 }
 
+void AtMost(int64_t value, int64_t limit, std::string_view kind, std::string_view what) {
+  if (value > limit) {
+    throw BadObject{std::string(kind) + ": " + std::string(what) + " " + std::to_string(value) + " is more than the " +
+                    std::to_string(limit) + " allowed"};
+  }
+}
+
+int64_t Positive(int value) { return value > 0 ? value : 0; }
+
+int64_t GroupUnits(const std::vector<EnemyMasterData>& group) {
+  int64_t units = 0;
+  for (const EnemyMasterData& enemy : group) units += Positive(enemy.number);
+  return units;
+}
+
+// Units the level's records place: what the unit budget counts.
+int64_t Units(const MapMasterData& level) {
+  int64_t units = GroupUnits(level.EnemyDatas);
+  for (const TruckEnemyMasterData& truck : level.TruckEnemyDatas) {
+    units += static_cast<int64_t>(truck.listEnemies.size()) + GroupUnits(truck.listEnemies);
+  }
+  for (const BarrelBonusMasterData& barrel : level.BarrelBonusDatas) {
+    units += Positive(barrel.numRow) * Positive(barrel.numCol);
+  }
+  for (const ObstacleBridgeEnemyMasterData& bridge : level.ObstacleBridgeEnemy) units += GroupUnits(bridge.enemies);
+  for (const NeutralMasterData& neutral : level.NeutralDatas) units += Positive(neutral.number);
+  for (const NeutralRectMasterData& block : level.NeutralRectDatas) units += Positive(block.x) * Positive(block.y);
+  for (const NeutralCircleMasterData& ring : level.NeutralCircleDatas) units += Positive(ring.number);
+  return units;
+}
+
+// The limits one object text's records must keep (see ContentLimits.h).
+void CheckLimits(const MapMasterData& read) {
+  using namespace ContentLimits;
+  auto group = [](const std::vector<EnemyMasterData>& entries, std::string_view kind) {
+    AtMost(static_cast<int64_t>(entries.size()), kMaxEntriesPerObject, kind, "entries");
+    for (const EnemyMasterData& entry : entries) AtMost(entry.number, kMaxGroup, kind, "a group of");
+  };
+  for (const GateMasterData& gate : read.GateDatas) {
+    AtMost(gate.LeftNumber, gate.LeftType == ItemType::Mul ? kMaxGateMultiplier : kMaxGateAdd, "Gate", "LeftNumber");
+    AtMost(gate.RightNumber, gate.RightType == ItemType::Mul ? kMaxGateMultiplier : kMaxGateAdd, "Gate",
+           "RightNumber");
+  }
+  group(read.EnemyDatas, "Enemy");
+  for (const TruckEnemyMasterData& truck : read.TruckEnemyDatas) group(truck.listEnemies, "Truck");
+  for (const ObstacleBridgeEnemyMasterData& bridge : read.ObstacleBridgeEnemy) group(bridge.enemies, "Bridge");
+  AtMost(static_cast<int64_t>(read.BarrelBonusDatas.size()), kMaxEntriesPerObject, "Barrel", "entries");
+  for (const BarrelBonusMasterData& barrel : read.BarrelBonusDatas) {
+    AtMost(barrel.numRow, kMaxGridSide, "Barrel", "numRow");
+    AtMost(barrel.numCol, kMaxGridSide, "Barrel", "numCol");
+  }
+  for (const NeutralMasterData& neutral : read.NeutralDatas) AtMost(neutral.number, kMaxGroup, "Neutral", "number");
+  for (const NeutralRectMasterData& block : read.NeutralRectDatas) {
+    AtMost(block.x, kMaxGridSide, "NeutralRect", "x");
+    AtMost(block.y, kMaxGridSide, "NeutralRect", "y");
+  }
+  for (const NeutralCircleMasterData& ring : read.NeutralCircleDatas) {
+    AtMost(ring.number, kMaxGroup, "NeutralCircle", "number");
+  }
+}
+
 template <class T>
 void Append(std::vector<T>& to, std::vector<T>& from) {
   for (T& item : from) to.push_back(std::move(item));
@@ -175,8 +238,16 @@ void Append(std::vector<T>& to, std::vector<T>& from) {
 
 }  // namespace
 
-std::vector<std::string> SplitObjects(std::string_view cell) {
+std::vector<std::string> SplitObjects(std::string_view cell, std::string* error) {
   std::vector<std::string> objects = TableText::Split(cell, '_');
+  constexpr size_t kMax = ContentLimits::kMaxObjectsPerCell;
+  if (objects.size() > kMax) {
+    if (error) {
+      *error = std::to_string(objects.size()) + " objects where a cell holds at most " + std::to_string(kMax) +
+               "; the ones past " + std::to_string(kMax) + " are dropped";
+    }
+    objects.resize(kMax);
+  }
   for (std::string& object : objects) object = TableText::Trim(object);
   return objects;
 }
@@ -231,6 +302,12 @@ ObjectResult ReadObject(std::string_view text, int cell, MapMasterData& level) {
         matched = true;
         ReadFork(text, cell, read);
       }
+    }
+    CheckLimits(read);
+    const int64_t total = Units(level) + Units(read);
+    if (total > ContentLimits::kMaxUnitsPerLevel) {
+      throw BadObject{"the level would place " + std::to_string(total) + " units, more than the " +
+                      std::to_string(ContentLimits::kMaxUnitsPerLevel) + " one level may hold"};
     }
   } catch (const BadObject& bad) {
     return {ObjectRead::Failed, bad.message};

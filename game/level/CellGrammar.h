@@ -27,11 +27,14 @@ struct ObjectResult {
   std::string error;  // why it failed
 };
 
-// The object texts of a cell: the pieces between "_", trimmed.
-std::vector<std::string> SplitObjects(std::string_view cell);
+// The object texts of a cell: the pieces between "_", trimmed. Past
+// ContentLimits::kMaxObjectsPerCell the rest are dropped and `*error` says so.
+std::vector<std::string> SplitObjects(std::string_view cell, std::string* error = nullptr);
 
 // Reads one object text found in cell `cellIndex` into `level`. All or
-// nothing: a text that fails adds no record and leaves EndIndex alone.
+// nothing: a text that fails adds no record and leaves EndIndex alone. A
+// count past the content limits (ContentLimits.h) fails the text, and so does
+// one that would take the level past its unit budget.
 ObjectResult ReadObject(std::string_view objectText, int cellIndex, MapMasterData& level);
 
 }  // namespace game::CellGrammar

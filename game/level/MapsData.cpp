@@ -28,7 +28,10 @@ MapMasterData MapsData::GetMapData(int /*numberStart*/, engine::Logger& log) con
   for (int i = 0; i < MapMasterData::kCellCount; ++i) {
     const std::string& cell = cells[static_cast<size_t>(i)];
     if (cell.empty()) continue;
-    for (const std::string& object : CellGrammar::SplitObjects(cell)) {
+    std::string tooMany;
+    const std::vector<std::string> objects = CellGrammar::SplitObjects(cell, &tooMany);
+    if (!tooMany.empty()) log.Error("level " + std::to_string(Level) + " S" + std::to_string(i + 1) + ": " + tooMany);
+    for (const std::string& object : objects) {
       const CellGrammar::ObjectResult result = CellGrammar::ReadObject(object, i, level);
       if (result.read == CellGrammar::ObjectRead::Failed) {
         log.Error(result.error);

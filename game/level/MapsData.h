@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -15,6 +16,7 @@ namespace game {
 // One row of the level table, fields in column order.
 struct MapsData {
   static constexpr size_t kColumnCount = 36;  // Level … CoinEarn, then S1 … S30
+  static constexpr std::string_view kTable = "tables/levels.csv";
 
   int Level = 0;          // must equal the row's 1-based position
   bool Loop = false;      // part of the loop section replayed after the last group

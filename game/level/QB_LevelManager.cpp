@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
@@ -27,6 +28,20 @@ void QB_LevelManager::CreateMap(int level, int numberStart) {
   }
   GSystem* system = GSystem::Instance(world);
   UserData* user = system != nullptr ? system->userData.get() : nullptr;
+
+  // A saved level outside the table (a damaged or hand-edited save) would
+  // otherwise build nothing on every run: it is brought back to the row it
+  // plays, and the record keeps that number from here on.
+  const int rows = static_cast<int>(maps->records.size());
+  if (level < 1 || level > rows) {
+    const int inTable = level < 1 ? 1 : maps->GetMapIndexLevelInListRecords(level);
+    if (user != nullptr && user->LevelMap == level) {
+      world.GetStore().ReportProblem("Saved level " + std::to_string(level) + " is outside the level table (1 to " +
+                                     std::to_string(rows) + "); playing level " + std::to_string(inTable));
+      user->LevelMap = inTable;
+    }
+    level = inTable;
+  }
 
   const bool bonusOn = RemoteFlag("enableBonusLevel");
   const bool bossOn = RemoteFlag("enableBossLevel");

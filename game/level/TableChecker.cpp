@@ -3,12 +3,14 @@
 #include "engine/log/Logger.h"
 #include "game/content/AuthoredTables.h"
 #include "game/level/CellGrammar.h"
+#include "game/level/ContentLimits.h"
 #include "game/level/MapsCollection.h"
 #include "game/level/ShippedTables.h"
 #include "game/level/TableText.h"
 #include "game/level/UnitCollection.h"
 #include "game/level/VanguardParamsGunsCollection.h"
 #include "game/units/GunFactory.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +62,8 @@ std::string Quoted(std::string_view text) {
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
@@ -103,8 +107,10 @@ class Checker {
   }
 
   std::optional<std::string> Text(std::string_view file) {
-    std::optional<std::string> text = ReadFile(dir / fs::path(std::string(file)));
-    if (!text) Report(file, 0, "", "cannot read the file");
+    const fs::path path = dir / fs::path(std::string(file));
+    std::optional<std::string> text = ReadFile(path);
+    std::error_code error;
+    if (!text) Report(file, 0, "", fs::is_directory(path, error) ? "is a folder, not a file" : "cannot read the file");
     return text;
   }
 
@@ -113,6 +119,7 @@ class Checker {
   std::optional<TableRead> Rows(std::string_view file, size_t columns) {
     std::optional<std::string> text = ReadFile(dir / fs::path(std::string(file)));
     if (!text) return std::nullopt;  // reported by CheckShippedTablesLoad
+    if (!TableText::SizeProblem(*text).empty()) return std::nullopt;  // reported by CheckShippedTablesLoad
     TableRead read = TableText::ReadTable(*text, columns);
     if (read.tooFewLines) return std::nullopt;
     for (const TableText::ShortRow& row : read.shortRows) {
@@ -120,6 +127,19 @@ class Checker {
              std::to_string(row.fieldCount) + " fields where " + std::to_string(columns) +
                  " are needed; the game loads no row of this table");
     }
+    // Rows the game drops for a value out of range: reported, and left out
+    // of the checks below as the game leaves them out of play.
+    const std::vector<TableText::FieldRange>& ranges = ContentLimits::FieldRanges(file);
+    std::erase_if(read.rows, [&](const TableRow& row) {
+      bool dropped = false;
+      for (const TableText::FieldRange& range : ranges) {
+        if (const std::optional<std::string> problem = TableText::RangeProblem(row.fields[range.column], range)) {
+          Report(file, row.line, std::string(range.name), *problem + "; the game does not load this row");
+          dropped = true;
+        }
+      }
+      return dropped;
+    });
     return read;
   }
 
@@ -163,7 +183,9 @@ class Checker {
       if (!text) continue;
       std::unique_ptr<ConfigTable> table = shipped.create();
       table->SetDataFromText(*text, log);
-      if (table->Count() == 0) {
+      if (const std::string tooBig = TableText::SizeProblem(*text); !tooBig.empty()) {
+        Report(shipped.path, 0, "", tooBig);
+      } else if (table->Count() == 0) {
         const std::vector<std::string> lines = TableText::SplitLines(*text);
         Report(shipped.path, 0, "",
                lines.size() < 3 ? "fewer than 3 lines (two headers and a row); the game loads no rows"
@@ -181,6 +203,10 @@ class Checker {
       Float(kUnits, row, 2, "Damage");
       Float(kUnits, row, 3, "Speed");
       Float(kUnits, row, 4, "Health");
+      if (const std::optional<std::string> problem = unit.Problem()) {
+        Report(kUnits, row.line, "Speed", *problem + "; the game does not load this row");
+        continue;
+      }
       if (!units.contains(unit.ID)) units.emplace(unit.ID, unit);
       if (unit.ID.empty()) continue;
       const EnemyConfig* config = authored.enemyConfigs.GetEnemyConfig(unit.ID);
@@ -188,7 +214,6 @@ class Checker {
         Report(kUnits, row.line, "ID", Quoted(unit.ID) + " holds no unit code an enemy config knows; it never spawns");
         continue;
       }
-      if (unit.Health <= 0.0f) Report(kUnits, row.line, "Health", "a unit needs Health above 0");
       if (config->poolName == "EnemyBoss" && authored.skills.GetSkill(unit.Skill) == nullptr) {
         Report(kUnits, row.line, "Skill",
                "boss skill " + Quoted(unit.Skill) + " is not in the skill table; it never attacks");
@@ -344,9 +369,15 @@ class Checker {
 
   // Soldiers an enemy of this much health costs if it reaches the crowd: each
   // one that touches it dies and deals it the contact damage.
-  static int ContactCost(float health) {
-    return health <= 0.0f ? 0 : std::max(1, static_cast<int>(std::ceil(health / kContactDamage)));
+  static int64_t ContactCost(float health) {
+    if (!(health > 0.0f)) return 0;
+    return std::max<int64_t>(1, static_cast<int64_t>(std::min(1e9f, std::ceil(health / kContactDamage))));
   }
+
+  // The estimate works in 64 bits and holds the crowd inside this bound, so
+  // gates of 2147483647 or a chain of multipliers never overflow it.
+  static constexpr int64_t kCrowdBound = 1000000000;
+  static int64_t Bounded(int64_t crowd) { return std::clamp<int64_t>(crowd, -kCrowdBound, kCrowdBound); }
 
   const UnitData* Unit(std::string_view id) const {
     const auto found = units.find(std::string(id));
@@ -387,35 +418,38 @@ class Checker {
   void CheckWinnable(int line, const MapsData& row, const MapMasterData& level) {
     if (row.IsBonus()) return;  // a bonus level is always won
     const int own = TeamColorIndexByName(kCrowdColorName);
-    int crowd = startCrowd;
+    int64_t crowd = startCrowd;
     float perSoldier = GunDamagePerSecond(kStartingGunID);
     for (int cell = 0; cell <= level.EndIndex; ++cell) {
       for (const NeutralMasterData& n : level.NeutralDatas) crowd += n.spawnIndex == cell ? std::max(0, n.number) : 0;
       for (const NeutralRectMasterData& n : level.NeutralRectDatas) {
-        crowd += n.spawnIndex == cell ? std::max(0, n.x) * std::max(0, n.y) : 0;
+        crowd += n.spawnIndex == cell ? int64_t{std::max(0, n.x)} * std::max(0, n.y) : 0;
       }
       for (const NeutralCircleMasterData& n : level.NeutralCircleDatas) {
         crowd += n.spawnIndex == cell && n.number >= 6 ? n.number : 0;
       }
+      crowd = Bounded(crowd);
       for (const GunMasterData& gun : level.GunDatas) {
         if (gun.spawnIndex == cell) perSoldier = std::max(perSoldier, GunDamagePerSecond(gun.id));
       }
       for (const GateMasterData& gate : level.GateDatas) {
         if (gate.spawnIndex != cell) continue;
-        auto through = [&](ItemType type, const std::string& colour, int number) {
+        auto through = [&](ItemType type, const std::string& colour, int number) -> int64_t {
+          const int64_t n = number;
           if (TeamColorIndexByName(colour) == own) {
-            return type == ItemType::Add ? crowd + std::max(0, number) : crowd + std::max(0, (number - 1) * crowd);
+            return type == ItemType::Add ? crowd + std::max<int64_t>(0, n)
+                                         : crowd + std::max<int64_t>(0, (n - 1) * crowd);
           }
-          if (type == ItemType::Add) return crowd - std::max(0, number);
-          return number == 0 ? crowd : crowd - crowd / number;
+          if (type == ItemType::Add) return crowd - std::max<int64_t>(0, n);
+          return n == 0 ? crowd : crowd - crowd / n;
         };
-        std::optional<int> best;
+        std::optional<int64_t> best;
         if (gate.LeftSize > 0.0f) best = through(gate.LeftType, gate.ColorNameLeft, gate.LeftNumber);
         if (gate.LeftSize < 1.0f) {
-          const int right = through(gate.RightType, gate.ColorNameRight, gate.RightNumber);
+          const int64_t right = through(gate.RightType, gate.ColorNameRight, gate.RightNumber);
           best = best ? std::max(*best, right) : right;
         }
-        if (best) crowd = *best;
+        if (best) crowd = Bounded(*best);
       }
       for (const ObstacleMasterData& trap : level.ObstacleDatas) {
         if (trap.spawnIndex != cell) continue;
@@ -470,22 +504,22 @@ class Checker {
         seconds = std::max(seconds, stream + ShootingSeconds(wave.speed, cellsToFinish));
       }
       float damage = static_cast<float>(crowd) * perSoldier * kHitShare * seconds;
-      int cost = 0;
+      int64_t cost = 0;
       for (const Wave& wave : waves) {
         int left = passesTheStart ? std::min(wave.count, maxAhead) : wave.count;
         if (wave.health > 0.0f) {
-          const int shot = std::min(left, static_cast<int>(damage / wave.health));
+          const int shot = static_cast<int>(std::min(static_cast<float>(left), damage / wave.health));
           damage -= static_cast<float>(shot) * wave.health;
           left -= shot;
         }
-        cost += left * (ContactCost(wave.health) + wave.riders);
+        cost = Bounded(cost + left * (ContactCost(wave.health) + wave.riders));
       }
       // Bridge jumpers land in the crowd's way and are not shot first.
       for (const ObstacleBridgeEnemyMasterData& bridge : level.ObstacleBridgeEnemy) {
         if (bridge.spawnIndex != cell) continue;
-        for (const EnemyMasterData& jumpers : bridge.enemies) cost += std::max(0, jumpers.number);
+        for (const EnemyMasterData& jumpers : bridge.enemies) cost = Bounded(cost + std::max(0, jumpers.number));
       }
-      crowd -= cost;
+      crowd = Bounded(crowd - cost);
       if (crowd <= 0) {
         Report(kLevels, line, Cell(cell),
                "the level cannot be won: even through the best gate halves, with every neutral joined and the crowd "
@@ -502,7 +536,10 @@ class Checker {
     for (int cell = 0; cell < MapMasterData::kCellCount; ++cell) {
       const std::string& text = row.cells[static_cast<size_t>(cell)];
       if (text.empty()) continue;
-      for (const std::string& object : CellGrammar::SplitObjects(text)) {
+      std::string tooMany;
+      const std::vector<std::string> objects = CellGrammar::SplitObjects(text, &tooMany);
+      if (!tooMany.empty()) Report(kLevels, line, Cell(cell), tooMany);
+      for (const std::string& object : objects) {
         if (object.empty()) {
           Report(kLevels, line, Cell(cell), "an empty object between '_'");
           continue;
@@ -684,7 +721,7 @@ class Checker {
   void CheckRemoteConfigDefaults() {
     std::optional<std::string> text = Text(kRemoteConfigDefaults);
     if (!text) return;
-    const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::json json = engine::ParseBoundedJson(*text);
     if (json.is_discarded() || !json.is_object()) {
       Report(kRemoteConfigDefaults, 0, "", "not a JSON object");
       return;
@@ -707,7 +744,7 @@ class Checker {
     for (const char* key : {"listABTest", "adjust_tracking_config"}) {
       need(key, &nlohmann::json::is_string, "a string");
       if (json.contains(key) && json[key].is_string() &&
-          nlohmann::json::parse(json[key].get<std::string>(), nullptr, false).is_discarded()) {
+          engine::ParseBoundedJson(json[key].get<std::string>()).is_discarded()) {
         Report(kRemoteConfigDefaults, 0, key, "the string is not JSON");
       }
     }

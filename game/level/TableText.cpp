@@ -1,5 +1,7 @@
 #include "game/level/TableText.h"
 
+#include "game/level/ContentLimits.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -119,7 +121,18 @@ std::string ShortRowMessage(const ShortRow& row, size_t columns) {
          std::to_string(columns) + " needed";
 }
 
+std::string SizeProblem(std::string_view text) {
+  constexpr size_t kMax = ContentLimits::kMaxTableBytes;
+  if (text.size() <= kMax) return {};
+  return "the table is " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMax) +
+         " a table may hold; no row is loaded";
+}
+
 std::optional<std::vector<TableRow>> ReadRows(std::string_view text, size_t columns, engine::Logger& log) {
+  if (const std::string tooBig = SizeProblem(text); !tooBig.empty()) {
+    log.Error("Shit!Parse error! " + tooBig);
+    return std::nullopt;
+  }
   TableRead read = ReadTable(text, columns);
   if (read.tooFewLines) return std::nullopt;
   if (!read.shortRows.empty()) {
@@ -127,6 +140,33 @@ std::optional<std::vector<TableRow>> ReadRows(std::string_view text, size_t colu
     return std::nullopt;
   }
   return std::move(read.rows);
+}
+
+std::optional<std::string> RangeProblem(const std::string& field, const FieldRange& range) {
+  const double value = range.whole ? static_cast<double>(IntOr0(field)) : static_cast<double>(FloatOr0(field));
+  const bool low = range.minExcluded ? value <= range.min : value < range.min;
+  if (!low && value <= range.max) return std::nullopt;
+  const auto number = [](double v) {
+    std::string text = std::to_string(v);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+  };
+  return std::string(range.name) + " '" + field + "' must be " + (range.minExcluded ? "above " : "at least ") +
+         number(range.min) + " and at most " + number(range.max);
+}
+
+void DropRowsOutOfRange(std::vector<TableRow>& rows, const std::vector<FieldRange>& ranges, std::string_view table,
+                        engine::Logger& log) {
+  std::erase_if(rows, [&](const TableRow& row) {
+    for (const FieldRange& range : ranges) {
+      if (const std::optional<std::string> problem = RangeProblem(row.fields[range.column], range)) {
+        log.Error(std::string(table) + " line " + std::to_string(row.line) + ": " + *problem + "; the row is not loaded");
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 }  // namespace game::TableText

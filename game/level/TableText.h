@@ -54,7 +54,31 @@ TableRead ReadTable(std::string_view text, size_t columns);
 // reason logged) when the text is not a table or any row is short.
 std::optional<std::vector<TableRow>> ReadRows(std::string_view text, size_t columns, engine::Logger& log);
 
+// Why a table text is too large to load (ContentLimits::kMaxTableBytes); empty when it is not.
+std::string SizeProblem(std::string_view text);
+
 // The message of a short row, as logged and as the checker reports it.
 std::string ShortRowMessage(const ShortRow& row, size_t columns);
+
+// The numbers a column may hold. A value outside makes the row unusable: the
+// loader drops it with the message, check-tables reports it at file:line:cell.
+// The value is the one the game reads: IntOr0 for a whole-number column,
+// FloatOr0 for the others, so unparsable text counts as 0.
+struct FieldRange {
+  size_t column = 0;
+  std::string_view name;
+  bool whole = false;  // read as a whole number
+  double min = 0.0;
+  double max = 0.0;
+  bool minExcluded = false;  // "above min" rather than "at least min"
+};
+
+// Why `field` breaks `range` ("Speed 0 must be above 0"); none when it keeps it.
+std::optional<std::string> RangeProblem(const std::string& field, const FieldRange& range);
+
+// Drops every row with a field out of its range, logging which and why, and
+// keeps the rest. `table` names the file in the messages.
+void DropRowsOutOfRange(std::vector<TableRow>& rows, const std::vector<FieldRange>& ranges, std::string_view table,
+                        engine::Logger& log);
 
 }  // namespace game::TableText

@@ -12,6 +12,7 @@ namespace game {
 // One unit of the units table: an enemy, truck, boss or barrel kind.
 struct UnitData {
   static constexpr size_t kColumnCount = 6;
+  static constexpr std::string_view kTable = "tables/units.csv";
 
   std::string ID;  // holds the unit codes that pick its enemy config
   std::string Description;
@@ -22,6 +23,10 @@ struct UnitData {
 
   // A row from its (trimmed) fields; at least kColumnCount of them.
   static UnitData FromFields(const std::vector<std::string>& fields);
+  // Barrels (unit code N) stand still; every other unit must move to fight.
+  bool StandsStill() const;
+  // Why this unit cannot play ("Speed 0: ..."); none when it can.
+  std::optional<std::string> Problem() const;
 };
 
 class UnitCollection : public ConfigBase<UnitData> {

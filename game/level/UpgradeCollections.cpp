@@ -1,5 +1,6 @@
 #include "game/level/UpgradeCollections.h"
 
+#include "game/level/ContentLimits.h"
 #include "game/level/TableText.h"
 
 namespace game {
@@ -16,6 +17,7 @@ std::optional<std::vector<Row>> UpgradeCollection<Row>::LoadDataFromText(const s
                                                                          engine::Logger& log) const {
   std::optional<std::vector<TableText::TableRow>> rows = TableText::ReadRows(text, kColumnCount, log);
   if (!rows) return std::nullopt;
+  TableText::DropRowsOutOfRange(*rows, ContentLimits::FieldRanges(Row::kTable), Row::kTable, log);
   std::vector<Row> upgrades;
   for (const TableText::TableRow& tableRow : *rows) {
     Row row{};

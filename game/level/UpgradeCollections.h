@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -14,24 +15,28 @@ namespace game {
 // The price of buying level L + 1 is the Price of the row for L + 1.
 
 struct UpgradeCharacterData {
+  static constexpr std::string_view kTable = "tables/upgrade_character.csv";
   int Level = 0;
   int Number = 0;  // soldiers at the start of a level
   int Price = 0;   // coins
 };
 
 struct UpgradeCoinsData {
+  static constexpr std::string_view kTable = "tables/upgrade_coins.csv";
   int Level = 0;
   int CoinEarn = 0;  // coins added to every won level
   int Price = 0;
 };
 
 struct UpgradeDamageData {
+  static constexpr std::string_view kTable = "tables/upgrade_damage.csv";
   int Level = 0;
   int AddDamage = 0;  // added to every bullet
   int Price = 0;
 };
 
 struct UpgradeRateOfFireData {
+  static constexpr std::string_view kTable = "tables/upgrade_rate_of_fire.csv";
   int Level = 0;
   float AddFireRatePercent = 0.0f;
   int Price = 0;

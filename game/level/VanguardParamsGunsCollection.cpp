@@ -1,5 +1,6 @@
 #include "game/level/VanguardParamsGunsCollection.h"
 
+#include "game/level/ContentLimits.h"
 #include "game/level/TableText.h"
 
 namespace game {
@@ -26,6 +27,8 @@ std::optional<std::vector<VanguardParamsGunsData>> VanguardParamsGunsCollection:
   std::optional<std::vector<TableText::TableRow>> rows =
       TableText::ReadRows(text, VanguardParamsGunsData::kColumnCount, log);
   if (!rows) return std::nullopt;
+  TableText::DropRowsOutOfRange(*rows, ContentLimits::FieldRanges(VanguardParamsGunsData::kTable),
+                                VanguardParamsGunsData::kTable, log);
   std::vector<VanguardParamsGunsData> guns;
   for (const TableText::TableRow& row : *rows) guns.push_back(VanguardParamsGunsData::FromFields(row.fields));
   return guns;

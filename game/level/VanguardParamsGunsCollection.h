@@ -17,6 +17,7 @@ inline constexpr std::array<std::string_view, 9> kGunKindNames{
 // One gun of the gun table.
 struct VanguardParamsGunsData {
   static constexpr size_t kColumnCount = 12;
+  static constexpr std::string_view kTable = "tables/guns.csv";
 
   std::string UID;
   std::string Type;      // the gun kind's name, any letter case (Pistol, Rifle, …)

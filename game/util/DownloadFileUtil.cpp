@@ -193,12 +193,16 @@ std::optional<int32_t> DownloadFileUtil::ReadCachedVersion(const std::string& ve
     if (error) *error = "cannot read " + versionPath;
     return std::nullopt;
   }
-  if (bytes->size() != 4) {
-    if (error) *error = "version file holds " + std::to_string(bytes->size()) + " bytes, expected 4";
+  return DecodeVersion(*bytes, error);
+}
+
+std::optional<int32_t> DownloadFileUtil::DecodeVersion(std::string_view bytes, std::string* error) {
+  if (bytes.size() != 4) {
+    if (error) *error = "version file holds " + std::to_string(bytes.size()) + " bytes, expected 4";
     return std::nullopt;
   }
   uint32_t raw = 0;
-  for (int i = 3; i >= 0; --i) raw = (raw << 8) | static_cast<unsigned char>((*bytes)[static_cast<size_t>(i)]);
+  for (int i = 3; i >= 0; --i) raw = (raw << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
   return static_cast<int32_t>(raw);
 }
 

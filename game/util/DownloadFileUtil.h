@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Corvane::Utils {
 
@@ -55,6 +56,8 @@ class DownloadFileUtil : public engine::SceneSingleton<DownloadFileUtil> {
 
   // Reads N + "ver"; none with the reason when it is missing or not 4 bytes.
   std::optional<int32_t> ReadCachedVersion(const std::string& versionPath, std::string* error) const;
+  // The four little-endian bytes of a version file; none for any other size.
+  static std::optional<int32_t> DecodeVersion(std::string_view bytes, std::string* error);
 
  protected:
   void Awake() override;

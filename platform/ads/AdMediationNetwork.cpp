@@ -1,6 +1,7 @@
 #include "platform/ads/AdMediationNetwork.h"
 
 #include "engine/log/Logger.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,10 @@ std::string MaskKey(std::string_view key) {
 
 std::optional<AdNetworkConfig> ParseAdNetworkConfig(std::string_view json, std::string* error) {
   try {
+    if (std::string tooBig = engine::JsonLimitProblem(json); !tooBig.empty()) {
+      if (error) *error = "the ads config: " + tooBig;
+      return std::nullopt;
+    }
     const auto root = nlohmann::json::parse(json);
     if (!root.is_object()) {
       if (error) *error = "the ads config is not a JSON object";
@@ -106,7 +111,7 @@ void AdMediationNetwork::Record(std::string_view call, std::string_view detail) 
   line["t"] = now;
   line["call"] = call;
   if (!detail.empty()) line["detail"] = detail;
-  calls.push_back(line.dump());
+  calls.Add(line.dump());
 }
 
 void AdMediationNetwork::Schedule(double delay, std::function<void()> run, uint64_t serial) {

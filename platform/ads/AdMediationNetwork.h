@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/random/RandomSource.h"
+#include "platform/common/RecentList.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -177,8 +178,8 @@ class AdMediationNetwork {
   AdNetworkCallbacks callbacks;
   const std::optional<AdShowingState>& Showing() const { return showing; }
   AdNetworkConfig& Config() { return config; }
-  // The JSON lines recorded so far, oldest first.
-  const std::vector<std::string>& Calls() const { return calls; }
+  // The newest JSON lines recorded (RecentList), oldest first.
+  const std::vector<std::string>& Calls() const { return calls.Entries(); }
   const std::string& UserId() const { return userId; }
   std::optional<bool> Consent() const { return consent; }
   const std::map<std::string, std::string>& MetaData() const { return metaData; }
@@ -206,7 +207,7 @@ class AdMediationNetwork {
   double now = 0.0;
   uint64_t nextOrder = 1;
   std::vector<Pending> pending;
-  std::vector<std::string> calls;
+  RecentList<std::string> calls;
 
   std::map<AdUnit, bool> started;
   bool paused = false;

@@ -16,13 +16,13 @@ void AttributionSdk::Start(const AttributionConfig& value) {
   if (log) log->Info("Attribution: started in the " + config.environment + " environment");
 }
 
-void AttributionSdk::TrackEvent(const std::string& eventToken) { tracked.push_back(TrackedEvent{eventToken, started}); }
+void AttributionSdk::TrackEvent(const std::string& eventToken) { tracked.Add(TrackedEvent{eventToken, started}); }
 
 void AttributionSdk::SetPushToken(const std::string& token) { pushToken = token; }
 
 std::vector<std::string> AttributionSdk::DeliveredTokens() const {
   std::vector<std::string> out;
-  for (const auto& event : tracked) {
+  for (const auto& event : tracked.Entries()) {
     if (event.delivered) out.push_back(event.token);
   }
   return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/common/RecentList.h"
+
 #include <string>
 #include <vector>
 
@@ -19,9 +21,9 @@ struct AttributionConfig {
 };
 
 // Desktop stand-in for the attribution SDK: started once with an app token
-// and environment, then tracks events by token. Everything asked is kept for
-// tests; events tracked before the start are kept too but marked as dropped,
-// as the SDK would drop them.
+// and environment, then tracks events by token. The newest events are kept
+// for tests (RecentList); events tracked before the start are kept too but
+// marked as dropped, as the SDK would drop them.
 class AttributionSdk {
  public:
   explicit AttributionSdk(engine::Logger* log = nullptr) : log(log) {}
@@ -38,7 +40,7 @@ class AttributionSdk {
   bool IsStarted() const { return started; }
   int StartCount() const { return starts; }
   const AttributionConfig& Config() const { return config; }
-  const std::vector<TrackedEvent>& TrackedEvents() const { return tracked; }
+  const std::vector<TrackedEvent>& TrackedEvents() const { return tracked.Entries(); }
   // The delivered event tokens, in order.
   std::vector<std::string> DeliveredTokens() const;
   const std::string& PushToken() const { return pushToken; }
@@ -48,7 +50,7 @@ class AttributionSdk {
   AttributionConfig config;
   bool started = false;
   int starts = 0;
-  std::vector<TrackedEvent> tracked;
+  RecentList<TrackedEvent> tracked;
   std::string pushToken;
 };
 

@@ -93,9 +93,10 @@ double RemoteConfigService::Now() const {
 
 std::optional<std::map<std::string, std::string>> RemoteConfigService::ValuesFromJson(std::string_view json,
                                                                                       std::string* error) {
-  const auto parsed = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+  std::string why;
+  const auto parsed = engine::ParseBoundedJson(json, &why, RemoteConfigOptions::kJsonLimits);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    if (error) *error = parsed.is_discarded() ? "not valid JSON" : "not a JSON object";
+    if (error) *error = parsed.is_discarded() ? why : "not a JSON object";
     return std::nullopt;
   }
   std::map<std::string, std::string> values;
@@ -107,7 +108,7 @@ std::optional<std::map<std::string, std::string>> RemoteConfigService::ValuesFro
 
 void RemoteConfigService::SetDefaults(std::map<std::string, std::string> values) {
   defaults = std::move(values);
-  calls.push_back("set-defaults");
+  calls.Add("set-defaults");
 }
 
 bool RemoteConfigService::SetDefaultsFromJson(std::string_view json, std::string* error) {
@@ -117,7 +118,7 @@ bool RemoteConfigService::SetDefaultsFromJson(std::string_view json, std::string
   return true;
 }
 
-void RemoteConfigService::ApplySettings() { calls.push_back("apply-settings"); }
+void RemoteConfigService::ApplySettings() { calls.Add("apply-settings"); }
 
 void RemoteConfigService::Schedule(std::function<void()> finish) {
   tasks.push_back(Task{options.taskPolls, std::move(finish)});
@@ -142,7 +143,7 @@ void RemoteConfigService::FinishFetch(TaskStatus status, TaskCallback onDone) {
 }
 
 void RemoteConfigService::FetchAsync(double cacheExpirationHours, TaskCallback onDone) {
-  calls.push_back("fetch");
+  calls.Add("fetch");
   const double now = Now();
   auto setFailure = [this](FetchFailureReason reason) {
     info.lastFetchStatus = LastFetchStatus::Failure;
@@ -187,7 +188,7 @@ void RemoteConfigService::FetchAsync(double cacheExpirationHours, TaskCallback o
     return;
   }
   if (fetchedAt && now - *fetchedAt < cacheExpirationHours * 3600.0) {
-    calls.push_back("fetch-cached");
+    calls.Add("fetch-cached");
     Schedule([this, onDone] {
       info.lastFetchStatus = LastFetchStatus::Success;
       FinishFetch(TaskStatus::Completed, onDone);
@@ -201,8 +202,8 @@ void RemoteConfigService::ReadSource(double /*expirationHours*/, TaskCallback on
   const std::string& source = options.source;
   if (StartsWith(source, "http://") || StartsWith(source, "https://")) {
     ++sourceReads;
-    calls.push_back("source-read");
-    if (!web) web = std::make_unique<engine::WebRequestService>(dispatcher, log);
+    calls.Add("source-read");
+    if (!web) web = std::make_unique<engine::WebRequestService>(dispatcher, log, options.download);
     httpPending = true;
     web->Get(source, [this, onDone](engine::WebRequest& request) {
       httpPending = false;
@@ -227,7 +228,7 @@ void RemoteConfigService::ReadSource(double /*expirationHours*/, TaskCallback on
       return;
     }
     ++sourceReads;
-    calls.push_back("source-read");
+    calls.Add("source-read");
     std::string file = path;
     if (StartsWith(path, "file://")) {
       file = engine::FilePathFromUrl(path);
@@ -268,14 +269,14 @@ void RemoteConfigService::ApplyFetched(std::map<std::string, std::string> values
 
 void RemoteConfigService::FailFetch(const std::string& why, TaskCallback onDone) {
   log.Warning("Remote config source: " + why);
-  calls.push_back("fetch-failed");
+  calls.Add("fetch-failed");
   info.lastFetchStatus = LastFetchStatus::Failure;
   info.lastFetchFailureReason = FetchFailureReason::Error;
   FinishFetch(TaskStatus::Faulted, onDone);
 }
 
 void RemoteConfigService::ActivateAsync(TaskCallback onDone) {
-  calls.push_back("activate");
+  calls.Add("activate");
   Schedule([this, onDone] {
     if (fetchedAt) active = fetched;
     SaveCache();
@@ -304,10 +305,22 @@ void RemoteConfigService::LoadCache() {
   if (!in) return;
   std::ostringstream text;
   text << in.rdbuf();
-  const auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+  // The cache holds the values and the active set: twice the answer's limit.
+  constexpr engine::JsonLimits kCacheLimits{2 * RemoteConfigOptions::kJsonLimits.maxBytes + 4096,
+                                            RemoteConfigOptions::kJsonLimits.maxDepth + 1};
+  const auto parsed = engine::ParseBoundedJson(text.str(), nullptr, kCacheLimits);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("fetchTime") || !parsed["fetchTime"].is_number() ||
       !parsed.contains("values")) {
     log.Warning("Remote config cache " + options.cacheFile.string() + " is unreadable; ignoring it");
+    return;
+  }
+  const std::string cachedSource =
+      parsed.contains("source") && parsed["source"].is_string() ? parsed["source"].get<std::string>() : std::string();
+  if (cachedSource != options.source) {
+    // Fetched from somewhere else: the next fetch reads the new source at
+    // once instead of serving the old values until the cache expires.
+    log.Info("Remote config source is now '" + options.source + "', the cache holds '" + cachedSource +
+             "'; its values wait for a fetch from the new source");
     return;
   }
   auto values = ValuesFromJson(parsed["values"].dump(), nullptr);
@@ -324,6 +337,7 @@ void RemoteConfigService::LoadCache() {
 void RemoteConfigService::SaveCache() const {
   if (options.cacheFile.empty()) return;
   nlohmann::ordered_json out;
+  out["source"] = options.source;
   out["fetchTime"] = fetchedAt.value_or(0.0);
   out["values"] = fetched;
   out["active"] = active;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/net/WebRequestService.h"
+#include "engine/storage/BoundedJson.h"
+#include "platform/common/RecentList.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,7 +17,6 @@
 namespace engine {
 class Logger;
 class MainThreadDispatcher;
-class WebRequestService;
 }  // namespace engine
 
 namespace platform {
@@ -61,8 +64,13 @@ struct RemoteConfigOptions {
   // Polls a fetch or an activation waits before it ends (at least 1).
   int taskPolls = 1;
   // Fetched and activated values and the fetch time, kept between runs;
-  // empty keeps them in memory only.
+  // empty keeps them in memory only. The cache names the source it came
+  // from: a cache of another source is not used as a fresh fetch.
   std::filesystem::path cacheFile;
+  // Limits of an http(s) download (time-outs, body size).
+  engine::WebRequestOptions download;
+  // Limits of every JSON text read: the source's answer and the cache.
+  static constexpr engine::JsonLimits kJsonLimits{1024u * 1024u, 16};
 };
 
 // Desktop stand-in for the remote-config service: defaults, fetch with cache
@@ -98,12 +106,14 @@ class RemoteConfigService {
   std::map<std::string, std::string> AllValues() const;
 
   RemoteConfigOptions& Options() { return options; }
-  // Calls and their outcomes, oldest first ("fetch", "source-read", ...).
-  const std::vector<std::string>& Calls() const { return calls; }
+  // The newest calls and their outcomes (RecentList), oldest first ("fetch",
+  // "source-read", ...).
+  const std::vector<std::string>& Calls() const { return calls.Entries(); }
   int SourceReads() const { return sourceReads; }
   bool HasPendingTasks() const { return !tasks.empty() || httpPending; }
 
-  // Values read from a JSON object's text; nullopt when it is not an object.
+  // Values read from a JSON object's text; nullopt when it is not an object
+  // or breaks RemoteConfigOptions::kJsonLimits.
   static std::optional<std::map<std::string, std::string>> ValuesFromJson(std::string_view json, std::string* error);
 
  private:
@@ -133,7 +143,7 @@ class RemoteConfigService {
   ConfigInfo info;
   std::vector<Task> tasks;
   bool httpPending = false;
-  std::vector<std::string> calls;
+  RecentList<std::string> calls;
   int sourceReads = 0;
 };
 

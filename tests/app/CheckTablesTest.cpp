@@ -158,6 +158,44 @@ TEST(CheckTablesTest, ReportsEachKindOfProblemWhereItIs) {
        "tables/obstacles.csv", 3, "ID", "'Swing' has no obstacle config"},
       {"missing table", [](auto& c) { fs::remove(c.Dir() / "tables/obstacles.csv"); }, "tables/obstacles.csv", 0, "",
        "cannot read"},
+      // Limits on content: counts past what one level may build, refused at
+      // load and reported here.
+      {"a huge neutral line", [](auto& c) { c.SetField(kLevels, 3, S(6), "Neutral:1000000"); }, kLevels, 3, "S6",
+       "number 1000000 is more than the 500 allowed"},
+      {"a huge neutral block", [](auto& c) { c.SetField(kLevels, 3, S(6), "NeutralRect:1000-1000"); }, kLevels, 3, "S6",
+       "x 1000 is more than the 30 allowed"},
+      {"a huge neutral ring", [](auto& c) { c.SetField(kLevels, 3, S(6), "NeutralCircle:70000"); }, kLevels, 3, "S6",
+       "more than the 500 allowed"},
+      {"a gate of int max", [](auto& c) { c.SetField(kLevels, 3, S(3), "Gate:0.5;Add-Blue-2147483647;Add-Blue-2"); },
+       kLevels, 3, "S3", "LeftNumber 2147483647 is more than the 1000 allowed"},
+      {"too many objects in a cell",
+       [](auto& c) {
+         std::string cell = "Neutral:1";
+         for (int i = 0; i < 40; ++i) cell += "_Neutral:1";
+         c.SetField(kLevels, 3, S(6), cell);
+       },
+       kLevels, 3, "S6", "41 objects where a cell holds at most 16"},
+      {"too many units in one level",
+       [](auto& c) {
+         for (int cell = 2; cell <= 20; ++cell) c.SetField(kLevels, 3, S(cell), "Enemy:C01-400");
+       },
+       kLevels, 3, "S14", "more than the 5000 one level may hold"},
+      {"a unit that never moves", [](auto& c) { c.SetField("tables/units.csv", 3, 3, "0"); }, "tables/units.csv", 3,
+       "Speed", "Speed must be above 0"},
+      {"a unit that runs backwards", [](auto& c) { c.SetField("tables/units.csv", 3, 3, "-4"); }, "tables/units.csv", 3,
+       "Speed", "'-4' must be at least 0"},
+      {"a unit with no health", [](auto& c) { c.SetField("tables/units.csv", 3, 4, "0"); }, "tables/units.csv", 3,
+       "Health", "'0' must be above 0"},
+      {"a start crowd of a million", [](auto& c) { c.SetField("tables/upgrade_character.csv", 3, 1, "1000000"); },
+       "tables/upgrade_character.csv", 3, "Number", "must be at least 0 and at most 500"},
+      {"a shot of a thousand bullets", [](auto& c) { c.SetField("tables/guns.csv", 3, 6, "1000"); }, "tables/guns.csv",
+       3, "Bullet", "at most 50"},
+      {"a table that is a folder",
+       [](auto& c) {
+         fs::remove(c.Dir() / "tables/obstacles.csv");
+         fs::create_directories(c.Dir() / "tables/obstacles.csv");
+       },
+       "tables/obstacles.csv", 0, "", "is a folder, not a file"},
       {"remote-config key missing",
        [](auto& c) { c.SetLine("config/remote_config_defaults.json", 7, "  \"enableBossLevel_old\": false,"); },
        "config/remote_config_defaults.json", 0, "enableBossLevel", "missing"},
@@ -177,6 +215,17 @@ TEST(CheckTablesTest, ReportsEachKindOfProblemWhereItIs) {
     EXPECT_TRUE(found) << "expected " << testCase.file << ":" << testCase.line << ":" << testCase.cell << ": …"
                        << testCase.message << "…\ngot:\n"
                        << all;
+  }
+}
+
+// The crowd estimate works in bounded 64-bit steps: a road of nothing but
+// the largest multipliers is no overflow (UBSan would stop the test) and
+// still counts as winnable.
+TEST(CheckTablesTest, AChainOfTheLargestMultipliersIsEstimatedWithoutOverflow) {
+  const ContentCopy copy;
+  for (int cell = 2; cell <= 20; ++cell) copy.SetField(kLevels, 3, S(cell), "Gate:0.5;Mul-Blue-10;Mul-Blue-10");
+  for (const game::TableProblem& problem : game::CheckTables(copy.Dir())) {
+    EXPECT_EQ(problem.message.find("cannot be won"), std::string::npos) << game::FormatProblem(problem);
   }
 }
 

@@ -36,6 +36,23 @@ TEST(GameRunTest, APlusFiveGateAddsExactlyFiveSoldiers) {
   EXPECT_EQ(level["type"], "Normal");
 }
 
+TEST(GameRunTest, TableTextThatIsNotUtf8ReachesTheSummaryAsReplacementCharacters) {
+  LevelContent content({Row(1, "Normal\xff\xfe", 30, {"Start", "", "", "End"})});
+  const auto levels = content.Play(1);
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0]["type"], "Normal\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(GameRunTest, CountsPastTheContentLimitsAreRefusedAtLoadAndTheLevelStillPlays) {
+  // A million neutrals would build a million soldiers; the object is dropped
+  // and the rest of the level is played.
+  LevelContent content({Row(1, "Normal", 30, {"Start", "Neutral:1000000", "Gate:0.5;Add-Blue-5;Add-Blue-5", "", "End"})});
+  const auto levels = content.Play(1);
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0]["result"], "win");
+  EXPECT_EQ(levels[0]["crowd_max"].get<int>(), levels[0]["crowd_start"].get<int>() + 5);
+}
+
 TEST(GameRunTest, AWrongColourTimesOneGateLosesTheLevel) {
   // Both halves are red: whichever the bot takes kills every soldier.
   LevelContent content({Row(1, "Normal", 30, {"Start", "", "Gate:0.5;Mul-Red-1;Mul-Red-1", "", "", "", "End"})});

@@ -193,7 +193,7 @@ TEST(PersistenceTest, ADamagedStoreIsSetAsideReportedAndTheGameStartsFresh) {
   fs::create_directories(data);
   std::ofstream(fs::path(data) / "store.db") << "this is not a database, it is a shopping list";
   BinaryRun run;
-  const auto levels = content.PlayIn(data, 1, "", &run, /*quiet=*/false);
+  const auto levels = content.PlayIn(data, 1, "", &run);  // quiet: the notice is no log line
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(levels.size(), 1u);
   EXPECT_EQ(levels[0]["level"], 1) << "defaults: a new player";

@@ -28,6 +28,7 @@ class LoopbackHttpServer {
     int status = 200;
     std::string body;
     bool dropConnection = false;  // close without answering
+    size_t endlessBytes = 0;      // instead of the body: this many bytes with no length, as an endless body
   };
 
   LoopbackHttpServer() {
@@ -74,6 +75,15 @@ class LoopbackHttpServer {
 
   uint16_t Port() const { return port; }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+  // A body with no declared length that goes on (up to `bytes`, so the test
+  // stays bounded) until the client hangs up.
+  void ServeEndless(const std::string& path, size_t bytes) {
+    std::lock_guard lock(mutex);
+    Route route;
+    route.endlessBytes = bytes;
+    routes[path] = route;
+  }
 
   void Serve(const std::string& path, std::string body, int status = 200) {
     std::lock_guard lock(mutex);
@@ -182,7 +192,15 @@ class LoopbackHttpServer {
       }
       if (const auto found = routes.find(path); found != routes.end()) route = found->second;
     }
-    if (!route.dropConnection) {
+    if (route.endlessBytes > 0) {
+      const std::string head =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+      const std::string chunk(64 * 1024, '[');
+      bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+      for (size_t sent = 0; open && sent < route.endlessBytes; sent += chunk.size()) {
+        open = ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
+      }
+    } else if (!route.dropConnection) {
       const std::string answer = "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) +
                                  "\r\nContent-Length: " + std::to_string(route.body.size()) +
                                  "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" +

@@ -103,7 +103,8 @@ void AdHelper::Initialize() {
   }
 
   nInitializedAdsProviders = 0;
-  for (auto& [name, provider] : adsProvidersMap) {
+  for (auto& [providerName, provider] : adsProvidersMap) {
+    const std::string& name = providerName;  // clang 14 cannot capture a structured binding
     BindProvider(*provider);
     const auto entry = std::find_if(adsProviderInitDatas.begin(), adsProviderInitDatas.end(),
                                     [&name](const AdsInitData& data) { return data.name == name; });
@@ -171,12 +172,17 @@ void AdHelper::InitAdsConfig() {
     GetWorld().GetLog().Warning("Ads - no remote config, the pacing keeps its values");
     return;
   }
-  delayBeforeFirstInterstitial = firebase->GetIntValueRemoteConfig("delayBeforeFirstInterstitial", delayBeforeFirstInterstitial);
-  delayBetweenInterstitial = firebase->GetIntValueRemoteConfig("delayBetweenInterstitial", delayBetweenInterstitial);
-  delayBetweenRewardedVieoAndInterstitial =
-      firebase->GetIntValueRemoteConfig("delayBetweenRewardedVieoAndInterstitial", delayBetweenRewardedVieoAndInterstitial);
+  // Seconds and sessions: a day at most, and a gap between two ads of at
+  // least a second, so a negative or zero remote value cannot unpace them.
+  constexpr int32_t kDay = 86400;
+  delayBeforeFirstInterstitial =
+      firebase->GetIntValueRemoteConfig("delayBeforeFirstInterstitial", delayBeforeFirstInterstitial, 0, kDay);
+  delayBetweenInterstitial =
+      firebase->GetIntValueRemoteConfig("delayBetweenInterstitial", delayBetweenInterstitial, 1, kDay);
+  delayBetweenRewardedVieoAndInterstitial = firebase->GetIntValueRemoteConfig(
+      "delayBetweenRewardedVieoAndInterstitial", delayBetweenRewardedVieoAndInterstitial, 1, kDay);
   maxSessionBetweenInterstitial =
-      firebase->GetIntValueRemoteConfig("maxSessionBetweenInterstitial", maxSessionBetweenInterstitial);
+      firebase->GetIntValueRemoteConfig("maxSessionBetweenInterstitial", maxSessionBetweenInterstitial, 0, 1000);
 }
 
 AdsProvider* AdHelper::GetAdsProvider(std::string_view name) const {

@@ -5,10 +5,12 @@
 #include "game/services/analytics/UserPropertiesTracker.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "platform/ads/AdMediationNetwork.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace Corvane::Utils {
@@ -27,21 +29,27 @@ double AdsIronSource::Now() const { return world.GetTime().realtimeSinceStartup;
 
 bool AdsIronSource::HasNetwork() const { return !environment.hasNetworkConnection || environment.hasNetworkConnection(); }
 
-engine::Routine AdsIronSource::Initialize(std::string settings) {
-  engine::Logger& log = world.GetLog();
-  std::string androidKey;
-  std::string iosKey;
-  bool isBannerActive = false;
+AdsIronSource::Settings AdsIronSource::ReadSettings(const std::string& text, engine::Logger& log) {
+  Settings settings;
   try {
-    const auto json = nlohmann::json::parse(settings);
-    androidKey = json.value("ironsrc_android_key", std::string());
-    iosKey = json.value("ironsrc_ios_key", std::string());
-    isBannerActive = json.value("is_banner_active", false);
+    if (std::string tooBig = engine::JsonLimitProblem(text); !tooBig.empty()) throw std::runtime_error(tooBig);
+    const auto json = nlohmann::json::parse(text);
+    settings.androidKey = json.value("ironsrc_android_key", std::string());
+    settings.iosKey = json.value("ironsrc_ios_key", std::string());
+    settings.isBannerActive = json.value("is_banner_active", false);
   } catch (const std::exception& e) {
     log.Warning("Ads - IronSource settings unreadable: {}", e.what());
+    return {};
   }
-  if (environment.platform == AdsRuntimePlatform::Android) APP_KEY = androidKey;
-  if (environment.platform == AdsRuntimePlatform::IPhone) APP_KEY = iosKey;
+  return settings;
+}
+
+engine::Routine AdsIronSource::Initialize(std::string text) {
+  engine::Logger& log = world.GetLog();
+  const Settings settings = ReadSettings(text, log);
+  const bool isBannerActive = settings.isBannerActive;
+  if (environment.platform == AdsRuntimePlatform::Android) APP_KEY = settings.androidKey;
+  if (environment.platform == AdsRuntimePlatform::IPhone) APP_KEY = settings.iosKey;
   // The key is a credential: only its tail goes to the log.
   log.Info("Ads - Initializing IronSource:" + platform::MaskKey(APP_KEY));
   initialized = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace engine {
+class Logger;
 class World;
 }
 
@@ -49,6 +50,15 @@ class AdsIronSource : public AdsProvider {
 
   std::string Name() const override { return NAME; }
   engine::Routine Initialize(std::string settings) override;
+
+  // The provider's settings file (content/config/ads/ironsource_settings.json);
+  // all empty, with a warning, when it cannot be read.
+  struct Settings {
+    std::string androidKey;
+    std::string iosKey;
+    bool isBannerActive = false;
+  };
+  static Settings ReadSettings(const std::string& text, engine::Logger& log);
   void OnApplicationPaused(bool paused) override;
   void OnEnabled() override {}
   void ShowInterstitial() override;

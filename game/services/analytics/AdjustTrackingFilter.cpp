@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "platform/attribution/AttributionSdk.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,9 +79,11 @@ bool AdjustTrackingFilter::Compare(const Corvane::Utils::AnalyticValue& left, co
 void AdjustTrackingFilter::Initialize(const std::string& json) {
   m_configDict.clear();
   if (json.empty()) return;
-  const auto parsed = nlohmann::json::parse(json, nullptr, false);
+  std::string why;
+  const auto parsed = engine::ParseBoundedJson(json, &why);
   if (parsed.is_discarded() || !parsed.is_array()) {
-    GetWorld().GetLog().Warning("AdjustTrackingFilter: the tracking rules are not a JSON array; no rules");
+    GetWorld().GetLog().Warning("AdjustTrackingFilter: the tracking rules are not a JSON array (" +
+                                (parsed.is_discarded() ? why : std::string("another JSON value")) + "); no rules");
     return;
   }
   for (const auto& item : parsed) {

@@ -4,6 +4,7 @@
 #include "game/services/analytics/AdjustTrackingFilter.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "platform/analytics/EngineAnalytics.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -79,9 +80,10 @@ std::string UserAnalyticsData::ToJSonString() const {
 
 UserAnalyticsData UserAnalyticsData::FromJSonString(std::string_view text, std::string* error) {
   UserAnalyticsData record;
-  const auto json = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
+  std::string why;
+  const auto json = engine::ParseBoundedJson<nlohmann::ordered_json>(text, &why);
   if (json.is_discarded() || !json.is_object()) {
-    if (error) *error = "the text is not a JSON object";
+    if (error) *error = json.is_discarded() ? why : "the text is not a JSON object";
     return record;
   }
   if (const auto found = json.find("name"); found != json.end() && found->is_string()) record.name = found->get<std::string>();

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <exception>
 
 namespace Corvane::Utils {
@@ -189,17 +190,54 @@ bool FirebaseManager::RemoteReady() const {
   return dependencyAvailable && enableFirebaseRemoteConfig && services.remoteConfig != nullptr;
 }
 
+void FirebaseManager::WarnRemoteValue(std::string_view key, const std::string& value, std::string_view why) {
+  std::string seen = std::string(key) + "=" + value;
+  if (!warnedValues.insert(std::move(seen)).second) return;
+  // Long values are cut: the point is which key, not the whole text.
+  const std::string shown = value.size() > 80 ? value.substr(0, 80) + "..." : value;
+  GetWorld().GetLog().Warning(fmt::format("Remote config value {} = '{}' {}", key, shown, why));
+}
+
 int32_t FirebaseManager::GetIntValueRemoteConfig(std::string_view key, int32_t fallback) {
   if (!RemoteReady()) return fallback;
-  const auto value = services.remoteConfig->GetValue(key).LongValue();
+  const platform::ConfigValue config = services.remoteConfig->GetValue(key);
+  const auto value = config.LongValue();
+  if (!value) {
+    if (config.source != platform::ValueSource::Static) {
+      WarnRemoteValue(key, config.data, fmt::format("is not a whole number; using {}", fallback));
+    }
+    return fallback;
+  }
   // Narrowed as a cast would: the low 32 bits.
-  return value ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(*value))) : fallback;
+  const auto narrowed = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(*value)));
+  if (narrowed != *value) WarnRemoteValue(key, config.data, fmt::format("does not fit 32 bits; read as {}", narrowed));
+  return narrowed;
+}
+
+int32_t FirebaseManager::GetIntValueRemoteConfig(std::string_view key, int32_t fallback, int32_t min, int32_t max) {
+  if (!RemoteReady()) return fallback;
+  const platform::ConfigValue config = services.remoteConfig->GetValue(key);
+  const auto value = config.LongValue();
+  if (value && *value >= min && *value <= max) return static_cast<int32_t>(*value);
+  if (config.source != platform::ValueSource::Static) {
+    WarnRemoteValue(key, config.data,
+                    fmt::format("{}; it must be a whole number from {} to {}, using {}",
+                                value ? "is out of range" : "is not a whole number", min, max, fallback));
+  }
+  return fallback;
 }
 
 float FirebaseManager::GetFloatValueRemoteConfig(std::string_view key, float fallback) {
   if (!RemoteReady()) return fallback;
-  const auto value = services.remoteConfig->GetValue(key).DoubleValue();
-  return value ? static_cast<float>(*value) : fallback;
+  const platform::ConfigValue config = services.remoteConfig->GetValue(key);
+  const auto value = config.DoubleValue();
+  constexpr double kFloatMax = static_cast<double>(std::numeric_limits<float>::max());
+  if (value && std::isfinite(*value) && std::abs(*value) <= kFloatMax) return static_cast<float>(*value);
+  if (config.source != platform::ValueSource::Static) {
+    WarnRemoteValue(key, config.data,
+                    fmt::format("{}; using {}", value ? "is out of range for a float" : "is not a number", fallback));
+  }
+  return fallback;
 }
 
 std::string FirebaseManager::GetStringValueRemoteConfig(std::string_view key, std::string fallback) {
@@ -209,7 +247,12 @@ std::string FirebaseManager::GetStringValueRemoteConfig(std::string_view key, st
 
 bool FirebaseManager::GetBoolValueRemoteConfig(std::string_view key, bool fallback) {
   if (!RemoteReady()) return fallback;
-  return services.remoteConfig->GetValue(key).BooleanValue().value_or(fallback);
+  const platform::ConfigValue config = services.remoteConfig->GetValue(key);
+  const auto value = config.BooleanValue();
+  if (!value && config.source != platform::ValueSource::Static) {
+    WarnRemoteValue(key, config.data, fmt::format("is not true or false; using {}", fallback));
+  }
+  return value.value_or(fallback);
 }
 
 std::string FirebaseManager::GetAllRemoteValue() const {

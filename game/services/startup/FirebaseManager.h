@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,7 +74,12 @@ class FirebaseManager : public engine::SceneSingleton<FirebaseManager>, public g
   // Starts the asynchronous service check.
   void Init();
 
+  // Typed reads. A value that is there but does not read as the type (or,
+  // for the ranged read, lies outside min … max) gives the fallback and one
+  // warning naming the key and the value; a whole number past 32 bits is
+  // narrowed as a cast would, with a warning.
   int32_t GetIntValueRemoteConfig(std::string_view key, int32_t fallback);
+  int32_t GetIntValueRemoteConfig(std::string_view key, int32_t fallback, int32_t min, int32_t max);
   float GetFloatValueRemoteConfig(std::string_view key, float fallback);
   std::string GetStringValueRemoteConfig(std::string_view key, std::string fallback);
   bool GetBoolValueRemoteConfig(std::string_view key, bool fallback);
@@ -119,8 +125,11 @@ class FirebaseManager : public engine::SceneSingleton<FirebaseManager>, public g
   void QueueOnMainThread(std::function<void()> action);
   void HookMessaging();
   void UnhookMessaging();
+  // Warns once per key and value that the remote value is unusable.
+  void WarnRemoteValue(std::string_view key, const std::string& value, std::string_view why);
 
   FirebaseServices services;
+  std::set<std::string> warnedValues;  // key + "=" + value already warned about
   std::string dependencyStatusName;
   std::atomic<bool> isFirebaseAnalyticInitSuccess{false};
   bool m_isOnlineConfigInitialized = false;

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
 #include "game/ui/screens/ScreenKit.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,7 @@ RouletteSettings RouletteSettings::Load(engine::World& world) {
 
 RouletteSettings RouletteSettings::FromText(const std::string& text, engine::Logger& log) {
   RouletteSettings settings;
-  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json json = engine::ParseBoundedJson(text);
   if (json.is_discarded() || !json.is_object()) {
     log.Warning("Roulette: {} is not a JSON object; using the built-in swing", kPath);
     return settings;

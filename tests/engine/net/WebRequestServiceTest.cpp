@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -196,3 +197,68 @@ TEST(FilePathFromUrlTest, TakesThePathAfterTheScheme) {
 }
 
 }  // namespace
+
+namespace engine {
+namespace {
+
+// Every download is bounded: each of these ends in a failed request, within
+// the limits set here, instead of a request pending forever or a process that
+// grows without end.
+TEST(BoundedDownloadTest, StallsOverlongAndEndlessAnswersEndInAReportedFailure) {
+  struct Case {
+    const char* name;
+    void (*serve)(testsupport::LoopbackHttpServer& server);
+    const char* error;  // in the request's error
+  };
+  const Case cases[] = {
+      {"a server that never answers",
+       [](testsupport::LoopbackHttpServer& server) {
+         server.Serve("/x", "late");
+         server.Hold("/x");
+       },
+       "no complete answer within 300 ms"},
+      {"an endless body", [](testsupport::LoopbackHttpServer& server) { server.ServeEndless("/x", 64u << 20); },
+       "larger than 100000 bytes"},
+      {"a declared length past the limit",
+       [](testsupport::LoopbackHttpServer& server) { server.Serve("/x", std::string(200000, 'a')); },
+       "larger than 100000 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(testsupport::QuietWorldOptions());
+    testsupport::LoopbackHttpServer server;
+    c.serve(server);
+    WebRequestOptions options;
+    options.totalTimeoutMilliseconds = 300;
+    options.maxBodyBytes = 100000;
+    auto service = std::make_unique<WebRequestService>(world.GetDispatcher(), world.GetLog(), options);
+    auto request = service->Get(server.Url("/x"));
+    ASSERT_TRUE(service->WaitUntilInFlightAtMost(0, std::chrono::seconds(10))) << "the transfer did not end";
+    world.Step();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_NE(request->Error().find(c.error), std::string::npos) << request->Error();
+    EXPECT_TRUE(request->Data().empty()) << "nothing of a refused body is kept";
+    service.reset();
+    server.Stop();
+  }
+}
+
+TEST(BoundedDownloadTest, AFileLargerThanTheLimitIsRefused) {
+  World world(testsupport::QuietWorldOptions());
+  testsupport::TempFolder folder{"mf-bounded"};
+  folder.Create();
+  const auto file = folder.Path() / "big.json";
+  std::ofstream(file) << std::string(2000, ' ');
+  WebRequestOptions options;
+  options.maxBodyBytes = 1000;
+  WebRequestService service(world.GetDispatcher(), world.GetLog(), options);
+  auto request = service.Get("file://" + file.string());
+  world.Step();
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_TRUE(request->HasError());
+  EXPECT_NE(request->Error().find("larger than 1000 bytes"), std::string::npos) << request->Error();
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,9 +1,11 @@
+#include "engine/core/World.h"
 #include "engine/log/LogCapture.h"
 #include "engine/log/Logger.h"
 #include "engine/storage/KeyValueStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -23,6 +25,17 @@ namespace engine {
 namespace {
 
 LoggerOptions Quiet() { return testsupport::QuietLoggerOptions(); }
+
+// Runs raw SQL on a database file, creating it (and its folder) if need be.
+void ExecSql(const std::filesystem::path& file, const char* sql) {
+  std::filesystem::create_directories(file.parent_path());
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(database);
+}
 
 class KeyValueStoreTest : public testing::Test {
  protected:
@@ -215,8 +228,6 @@ TEST_F(KeyValueStoreTest, UnusableFileFallsBackToMemoryAndSaysWhere) {
          std::filesystem::create_directories(file.parent_path().parent_path());
          std::ofstream(file.parent_path()) << "not a folder";
        }},
-      {"path is a folder",
-       [](const std::filesystem::path& file) { std::filesystem::create_directories(file); }},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder);
@@ -233,6 +244,154 @@ TEST_F(KeyValueStoreTest, UnusableFileFallsBackToMemoryAndSaysWhere) {
     EXPECT_FALSE(store->Save()) << c.name << ": nothing reached disk, so the save must not claim success";
     EXPECT_TRUE(capture.Contains(Severity::Warning, "memory only")) << c.name;
   }
+}
+
+TEST_F(KeyValueStoreTest, StoresThatCannotBeUsedAsTheyAreAreSetAsideReportedAndReplaced) {
+  struct Case {
+    const char* name;
+    const char* said;  // in the notice
+    void (*prepare)(const std::filesystem::path& file);
+  };
+  const std::vector<Case> cases = {
+      {"a folder in its place", "was a folder",
+       [](const std::filesystem::path& file) {
+         std::filesystem::create_directories(file);
+         std::ofstream(file / "inside.txt") << "kept";
+       }},
+      {"another program's database", "tables this game does not write",
+       [](const std::filesystem::path& file) {
+         ExecSql(file, "CREATE TABLE scores (who TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
+       }},
+      {"our table with other columns", "tables this game does not write",
+       [](const std::filesystem::path& file) {
+         ExecSql(file, "CREATE TABLE kv (key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES ('Coins', 5)");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    c.prepare(File());
+    const bool wasFolder = std::filesystem::is_directory(File());
+    std::vector<std::string> notices;
+    {
+      auto store = KeyValueStore::OpenFile(File(), log, [&](const std::string& text) { notices.push_back(text); });
+      EXPECT_TRUE(store->IsPersistent());
+      EXPECT_FALSE(store->IsFallback());
+      store->SetInt("fresh", 3);
+      EXPECT_TRUE(store->Save());
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.said), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(File().string() + ".corrupt-1"), std::string::npos) << notices[0];
+    EXPECT_TRUE(std::filesystem::exists(File().string() + ".corrupt-1")) << "set aside, never deleted";
+    if (wasFolder) {
+      EXPECT_TRUE(std::filesystem::exists(File().string() + ".corrupt-1/inside.txt"));
+    }
+    EXPECT_EQ(Open()->GetInt("fresh"), 3) << "the fresh store is a real one";
+  }
+}
+
+TEST_F(KeyValueStoreTest, AnEmptyFileIsReportedAndStartsFresh) {
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File()).close();
+  std::vector<std::string> notices;
+  auto store = KeyValueStore::OpenFile(File(), log, [&](const std::string& text) { notices.push_back(text); });
+  EXPECT_TRUE(store->IsPersistent());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("empty (0 bytes)"), std::string::npos) << notices[0];
+  EXPECT_TRUE(capture.Contains(Severity::Error, "empty (0 bytes)"));
+
+  // A store that is new in the normal way says nothing.
+  notices.clear();
+  std::filesystem::remove_all(folder);
+  KeyValueStore::OpenFile(File(), log, [&](const std::string& text) { notices.push_back(text); });
+  EXPECT_TRUE(notices.empty());
+}
+
+// Opens the store as a user who may read but not write it (root may write
+// anything, so a test run as root drops to "nobody" in a child process).
+// Returns the child's findings, one letter each, or the reason it could not run.
+std::string OpenAsReader(const std::filesystem::path& file) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string findings;
+    Logger quiet(Quiet());
+    int notices = 0;
+    auto store = KeyValueStore::OpenFile(file, quiet, [&](const std::string& text) {
+      if (text.find("cannot be written") != std::string::npos) ++notices;
+    });
+    findings += store->GetInt("Coins") == 1250 ? "r" : "-";  // the saved value is read
+    findings += store->IsReadOnly() ? "o" : "-";
+    store->SetInt("Coins", 1300);
+    findings += store->GetInt("Coins") == 1300 ? "m" : "-";  // and changes for this run
+    findings += store->Save() ? "-" : "f";                   // but a save says it failed
+    findings += notices == 1 ? "n" : "-";
+    if (write(pipeEnds[1], findings.data(), findings.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  char buffer[16] = {};
+  const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : "child exited " + std::to_string(status);
+}
+
+TEST_F(KeyValueStoreTest, AStoreThatCanBeReadButNotWrittenIsReadAndReported) {
+  {
+    auto store = Open();
+    store->SetInt("Coins", 1250);
+    ASSERT_TRUE(store->Save());
+  }
+  // Folder and file readable by everyone, writable by their owner only.
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+  std::filesystem::permissions(File().parent_path(),
+                               std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                   std::filesystem::perms::others_exec);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(File().parent_path())) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                   std::filesystem::perms::others_read);
+  }
+  if (getuid() != 0) {
+    std::filesystem::permissions(File().parent_path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    std::filesystem::permissions(File(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  }
+  EXPECT_EQ(OpenAsReader(File()), "romfn");
+  std::filesystem::permissions(File().parent_path(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(Open()->GetInt("Coins"), 1250) << "the saved progress was left as it was";
+}
+
+TEST_F(KeyValueStoreTest, TheWorldsStoreNoticeHearsEveryProblemOfTheStoreItOpens) {
+  std::filesystem::create_directories(folder / "store.db");
+  std::vector<std::string> notices;
+  WorldOptions options;
+  options.log = Quiet();
+  options.writableFolder = folder;
+  options.persistentStore = true;
+  options.storeNotice = [&](const std::string& text) { notices.push_back(text); };
+  {
+    World world(options);
+    EXPECT_TRUE(world.GetStore().IsPersistent());
+    world.GetStore().ReportProblem("a record says hello");
+  }
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("was a folder"), std::string::npos) << notices[0];
+  EXPECT_EQ(notices[1], "a record says hello");
+
+  // An in-memory World's store passes record problems on as well.
+  notices.clear();
+  options.persistentStore = false;
+  World memory(options);
+  memory.GetStore().ReportProblem("again");
+  EXPECT_EQ(notices, std::vector<std::string>{"again"});
 }
 
 TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndReadableKeysAreKept) {

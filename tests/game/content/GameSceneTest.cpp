@@ -4,6 +4,10 @@
 #include "engine/render/DrawListBuilder.h"
 #include "game/content/GameScene.h"
 #include "game/core/QB_Manager.h"
+#include "game/data/GSystem.h"
+#include "game/data/UserData.h"
+#include "game/level/ConfigManagerBase.h"
+#include "game/level/MapsCollection.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/core/QB_GameConstants.h"
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -104,10 +110,6 @@ TEST(GameSceneTest, AFightDrawsInAFewCallsWhateverTheCrowd) {
   EXPECT_LE(calls[1], 40);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(GameSceneTest, EveryEnemyConfigAndSkillEmissionHasItsPoolAndTheSkillSpawnerStands) {
   engine::World world(Content());
   game::BuildGameScene(world, Quiet());
@@ -121,6 +123,36 @@ TEST(GameSceneTest, EveryEnemyConfigAndSkillEmissionHasItsPoolAndTheSkillSpawner
     }
   }
   EXPECT_NE(game::QB_SkillObjectSpawner::Instance(world), nullptr);
+}
+
+TEST(GameSceneTest, ASavedLevelOutsideTheTableIsBroughtBackAndThePlayerIsTold) {
+  const struct {
+    int saved;
+    int played;
+  } cases[] = {{-5, 1}, {0, 1}, {2147483647, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    std::vector<std::string> notices;
+    engine::WorldOptions options = Content();
+    options.storeNotice = [&](const std::string& text) { notices.push_back(text); };
+    engine::World world(options);
+    world.GetStore().SetString("MarchFireUserData", "{\"LevelMap\": " + std::to_string(c.saved) + "}");
+    game::GameScene scene = game::BuildGameScene(world, Quiet());
+    for (int i = 0; i < 3; ++i) world.Step();
+    ASSERT_NE(scene.levelManager.CurrentMap(), nullptr) << "a level is built instead of none, run after run";
+    const game::UserData& record = *game::GSystem::Instance(world)->userData;
+    const int rows = static_cast<int>(
+        DUroreduvi::Config::ConfigManagerBase::Instance(world)->GetConfig<game::MapsCollection>()->records.size());
+    EXPECT_GE(record.LevelMap, 1);
+    EXPECT_LE(record.LevelMap, rows);
+    if (c.played > 0) {
+      EXPECT_EQ(record.LevelMap, c.played);
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Saved level " + std::to_string(c.saved) + " is outside the level table"),
+              std::string::npos)
+        << notices[0];
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,11 +174,12 @@ TEST_F(UserDataTest, ACorruptedStoredTextIsLoggedGivesDefaultsAndStaysUntilTheNe
 
   const UserData loaded = Load();
   EXPECT_EQ(loaded.ToJSonString(), kDefaultRecordText);
-  EXPECT_TRUE(log.Contains(engine::Severity::Error, "MarchFireUserData is not valid JSON"));
+  EXPECT_TRUE(log.Contains(engine::Severity::Error, "MarchFireUserData is not a readable record"));
   EXPECT_EQ(Store().GetString("MarchFireUserData"), corrupt) << "loading must not touch the stored text";
 
   loaded.SaveData(Store(), world->GetLog());
   EXPECT_EQ(Store().GetString("MarchFireUserData"), loaded.ToJSonString());
+  EXPECT_EQ(Store().GetString("MarchFireUserData.backup"), corrupt) << "the old text is kept beside the new record";
 }
 
 TEST_F(UserDataTest, TextThatIsNotAnObjectCountsAsCorrupted) {
@@ -185,7 +187,7 @@ TEST_F(UserDataTest, TextThatIsNotAnObjectCountsAsCorrupted) {
     log.Clear();
     Store().SetString("MarchFireUserData", text);
     EXPECT_EQ(Load().ToJSonString(), kDefaultRecordText) << text;
-    EXPECT_TRUE(log.Contains(engine::Severity::Error, "is not valid JSON")) << text;
+    EXPECT_TRUE(log.Contains(engine::Severity::Error, "is not a readable record")) << text;
   }
 }
 
@@ -272,3 +274,62 @@ TEST(UserDataSettersTest, UpgradeSettersSetTheirOwnField) {
 }
 
 }  // namespace
+
+namespace savedrecord {
+
+struct BadFieldCase {
+  const char* name;
+  const char* stored;
+  const char* field;  // named in the notice
+  int coins;          // read back
+  int realLevel;
+};
+
+// A World whose store tells its problems to `notices`, as the app's stderr does.
+class BadFieldTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> notices;
+  std::unique_ptr<engine::World> world = std::make_unique<engine::World>([this] {
+    engine::WorldOptions options = testsupport::QuietWorldOptions();
+    options.storeNotice = [this](const std::string& text) { notices.push_back(text); };
+    return options;
+  }());
+};
+
+TEST_F(BadFieldTest, OneBadFieldCostsThatFieldTheOthersAreReadAndTheOldTextIsKept) {
+  const BadFieldCase cases[] = {
+      {"coins as a word", R"({"Coins": "lots", "RealLevelMap": 9, "LevelMap": 4})", "Coins = \"lots\"", 0, 9},
+      {"a number past any range", R"({"Coins": 70, "RealLevelMap": 1e999, "LevelMap": 4})",
+       "RealLevelMap = \"1e999\"", 70, 1},
+      {"a list with a wrong element", R"({"Coins": 70, "RealLevelMap": 9, "unlockedItem": ["G03", 7], "LevelMap": 4})",
+       "unlockedItem = [\"G03\",7]", 70, 9},
+      {"a nested record's field", R"({"Coins": 70, "RealLevelMap": 9, "LevelAttempt": {"Attempt": "x"}, "LevelMap": 4})",
+       "LevelAttempt.Attempt = \"x\"", 70, 9},
+  };
+  for (const BadFieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.clear();
+    engine::KeyValueStore& store = world->GetStore();
+    store.DeleteAll();
+    store.SetString("MarchFireUserData", c.stored);
+    ASSERT_TRUE(store.Save());
+
+    const game::UserData loaded = game::UserData().LoadData(store, world->GetLog());
+    EXPECT_EQ(loaded.Coins, c.coins);
+    EXPECT_EQ(loaded.RealLevelMap, c.realLevel);
+    EXPECT_EQ(loaded.LevelMap, 4) << "the good fields are read";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.field), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("MarchFireUserData.backup"), std::string::npos) << notices[0];
+
+    loaded.SaveData(store, world->GetLog());
+    EXPECT_EQ(store.GetString("MarchFireUserData.backup"), c.stored) << "the whole old record is kept";
+    // Read again: the record is whole now, so nothing more is said or kept.
+    notices.clear();
+    game::UserData().LoadData(store, world->GetLog());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(store.HasKey("MarchFireUserData.backup-2"));
+  }
+}
+
+}  // namespace savedrecord

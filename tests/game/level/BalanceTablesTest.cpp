@@ -28,7 +28,7 @@ TEST_F(BalanceTablesTest, UnitsReadTrimmedWithUnparsableNumbersAsZero) {
   game::UnitCollection units;
   units.SetDataFromText(
       "ID,Description,Damage,Speed,Health,Skill\r\ntypes\r\n"
-      " C01 , Rookie , 1.5 , fast , 3 , a:b:c \r\n"
+      " C01 , Rookie , lots , 1.5 , 3 , a:b:c \r\n"
       "\r\n"
       "B01,Boss,,2,1000,BossSlam,extra\r\n"
       "C01,Second C01,9,9,9,\r\n",
@@ -37,13 +37,38 @@ TEST_F(BalanceTablesTest, UnitsReadTrimmedWithUnparsableNumbersAsZero) {
   const game::UnitData* rookie = units.GetUnitDataByID("C01");
   ASSERT_NE(rookie, nullptr);
   EXPECT_EQ(rookie->Description, "Rookie") << "the first row with the id";
-  EXPECT_FLOAT_EQ(rookie->Damage, 1.5f);
-  EXPECT_FLOAT_EQ(rookie->Speed, 0.0f);
+  EXPECT_FLOAT_EQ(rookie->Damage, 0.0f);
+  EXPECT_FLOAT_EQ(rookie->Speed, 1.5f);
   EXPECT_FLOAT_EQ(rookie->Health, 3.0f);
   EXPECT_EQ(rookie->Skill, "a:b:c");
   EXPECT_EQ(units.GetUnitDataByID("B01")->Skill, "BossSlam");
   EXPECT_EQ(units.GetUnitDataByID("c01"), nullptr);
   EXPECT_EQ(units.GetUnitDataByID("X"), nullptr);
+}
+
+TEST_F(BalanceTablesTest, ImpossibleUnitsAndValuesPastTheLimitsAreRefusedAtLoadWithTheLine) {
+  game::UnitCollection units;
+  units.SetDataFromText(
+      "ID,Description,Damage,Speed,Health,Skill\ntypes\n"
+      "C01,Runs backwards,1,-4,3,\n"
+      "C02,Stands still,1,0,6,\n"
+      "C03,No health,1,5,0,\n"
+      "C04,Too fast,1,1000,3,\n"
+      "N01,Barrel,5,0,6,\n"
+      "C05,Fine,1,5,10,\n",
+      log);
+  ASSERT_EQ(units.Count(), 2u);
+  EXPECT_NE(units.GetUnitDataByID("N01"), nullptr) << "a barrel stands still by design";
+  EXPECT_NE(units.GetUnitDataByID("C05"), nullptr);
+  EXPECT_TRUE(capture.Contains(engine::Severity::Error, "tables/units.csv line 3: Speed '-4' must be at least 0"));
+  EXPECT_TRUE(capture.Contains(engine::Severity::Error, "tables/units.csv line 4: Speed must be above 0"));
+  EXPECT_TRUE(capture.Contains(engine::Severity::Error, "tables/units.csv line 5: Health '0' must be above 0"));
+  EXPECT_TRUE(capture.Contains(engine::Severity::Error, "tables/units.csv line 6: Speed '1000'"));
+
+  game::UpgradeCharacterCollection crowd;
+  crowd.SetDataFromText("Level,Number,Price\ntypes\n1,5,0\n2,1000000,100\n", log);
+  ASSERT_EQ(crowd.Count(), 1u) << "a start crowd of a million is refused";
+  EXPECT_TRUE(capture.Contains(engine::Severity::Error, "Number '1000000' must be at least 0 and at most 500"));
 }
 
 TEST_F(BalanceTablesTest, AShortRowInAnyTableLoadsNothing) {

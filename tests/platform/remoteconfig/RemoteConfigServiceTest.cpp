@@ -3,6 +3,7 @@
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/log/Logger.h"
 #include "platform/remoteconfig/DependencyChecker.h"
+#include "engine/log/LogCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QuietLogger.h"
 #include "tests/support/TempFolder.h"
@@ -247,6 +248,63 @@ TEST(DependencyCheckerTest, TheAnswerArrivesOnTheNextPoll) {
   checker.Poll();
   EXPECT_EQ(answer, platform::DependencyStatus::UnavailableUpdating);
   EXPECT_STREQ(platform::DependencyStatusName(*answer), "UnavailableUpdating");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RemoteConfigServiceTest, HostileAnswersFaultTheFetchWithAReasonAndKeepTheDefaults) {
+  testsupport::LoopbackHttpServer server;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  server.Serve("/deep.json", R"({"a": )" + deep + "}");
+  server.Serve("/big.json", R"({"a": ")" + std::string(2u << 20, 'x') + R"("})");
+  server.Serve("/stall.json", "{}");
+  server.Hold("/stall.json");
+  const auto deepFile = Write("deep.json", R"({"a": )" + deep + "}");
+  struct Case {
+    std::string source;
+    const char* reason;  // logged
+  };
+  const Case cases[] = {
+      {deepFile.string(), "nest more than 16 deep"},
+      {server.Url("/deep.json"), "nest more than 16 deep"},
+      {server.Url("/big.json"), "more than the 1048576 allowed"},
+      {server.Url("/stall.json"), "no complete answer within 200 ms"},
+  };
+  engine::LogCapture& capture = log.AddCapture();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    capture.Clear();
+    platform::RemoteConfigOptions options;
+    options.source = c.source;
+    options.download.totalTimeoutMilliseconds = 200;
+    auto service = Make(options);
+    service->SetDefaults({{"a", "default"}});
+    EXPECT_EQ(Fetch(*service), TaskStatus::Faulted);
+    EXPECT_EQ(service->Info().lastFetchStatus, LastFetchStatus::Failure);
+    EXPECT_TRUE(capture.Contains(engine::Severity::Warning, c.reason));
+    Activate(*service);
+    EXPECT_EQ(service->GetValue("a").StringValue(), "default");
+  }
+}
+
+TEST_F(RemoteConfigServiceTest, ANewSourceIsFetchedAtOnceInsteadOfServingTheOldCache) {
+  platform::RemoteConfigOptions options;
+  options.source = Write("first.json", R"({"a": "first"})").string();
+  options.cacheFile = folder.Path() / "cache.json";
+  {
+    auto first = Make(options);
+    ASSERT_EQ(Fetch(*first), TaskStatus::Completed);
+    Activate(*first);
+  }
+  options.source = Write("second.json", R"({"a": "second"})").string();
+  auto second = Make(options);
+  EXPECT_NE(second->GetValue("a").StringValue(), "first") << "the old source's values are not passed off as current";
+  ASSERT_EQ(Fetch(*second), TaskStatus::Completed);
+  EXPECT_EQ(second->SourceReads(), 1) << "the cache of another source is no fresh fetch";
+  Activate(*second);
+  EXPECT_EQ(second->GetValue("a").StringValue(), "second");
 }
 
 }  // namespace

@@ -115,6 +115,45 @@ TEST_F(FirebaseManagerTest, AMessagingFailureIsLoggedAndStartUpGoesOn) {
   EXPECT_FALSE(notices.empty());
 }
 
+TEST_F(FirebaseManagerTest, UnusableRemoteValuesAreWarnedAboutOnceAndGiveTheFallback) {
+  game::TelemetryOptions options;
+  options.remoteConfigSource = RemoteSource(
+      R"({"delayBetweenInterstitial": -5, "delayBeforeFirstInterstitial": "lots", "maxSessionBetweenInterstitial": 1e308,
+          "ratio": 1e308, "enableBossLevel": "maybe", "wide": 4294967297})");
+  Install(options);
+  Steps(10);
+  ASSERT_TRUE(Firebase().isOnlineConfigInitialized());
+  log->Clear();
+  struct Case {
+    const char* key;
+    int min;
+    int fallback;
+    const char* said;
+  };
+  const Case ranged[] = {
+      {"delayBetweenInterstitial", 1, 30, "'-5' is out of range; it must be a whole number from 1 to 86400, using 30"},
+      {"delayBeforeFirstInterstitial", 0, 20, "'lots' is not a whole number"},
+      {"maxSessionBetweenInterstitial", 0, 3, "is not a whole number"},
+  };
+  for (const Case& c : ranged) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Firebase().GetIntValueRemoteConfig(c.key, c.fallback, c.min, 86400), c.fallback);
+    EXPECT_TRUE(log->Contains(engine::Severity::Warning, c.said));
+  }
+  EXPECT_FLOAT_EQ(Firebase().GetFloatValueRemoteConfig("ratio", 0.5f), 0.5f);
+  EXPECT_TRUE(log->Contains(engine::Severity::Warning, "ratio = '1e+308' is out of range for a float"));
+  EXPECT_FALSE(Firebase().GetBoolValueRemoteConfig("enableBossLevel", false));
+  EXPECT_TRUE(log->Contains(engine::Severity::Warning, "enableBossLevel = 'maybe' is not true or false"));
+  EXPECT_EQ(Firebase().GetIntValueRemoteConfig("wide", -1), 1);
+  EXPECT_TRUE(log->Contains(engine::Severity::Warning, "wide = '4294967297' does not fit 32 bits"));
+
+  log->Clear();
+  Firebase().GetBoolValueRemoteConfig("enableBossLevel", false);
+  EXPECT_FALSE(log->Contains(engine::Severity::Warning, "enableBossLevel")) << "once per key and value";
+  Firebase().GetIntValueRemoteConfig("absent", 9);
+  EXPECT_FALSE(log->Contains(engine::Severity::Warning, "absent")) << "a key that is not there is no fault";
+}
+
 TEST_F(FirebaseManagerTest, TypedReadsUseTheServiceValueAndFallBackOnlyWhenTheReadFails) {
   game::TelemetryOptions options;
   options.remoteConfigSource =
