@@ -394,6 +394,23 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) cons
         dynamic_cast<const game::QB_TrapEnemyBulletPush*>(trap) != nullptr) {
       continue;
     }
+    // The ball waits ahead and rolls down its lane at the crowd once
+    // released, hitting everyone within its contact radius on every frame.
+    if (const auto* ball = dynamic_cast<const game::QB_BallTrap*>(trap)) {
+      if (ball->Ball == nullptr) continue;
+      const engine::Vector3 at = ball->Ball->GetPosition();
+      const float x = laneX(at);
+      const float ahead = aheadOf(at);
+      const float reach = ball->contactRadius;
+      Hazard hazard{x - reach, x + reach, 0.0f, (ahead + reach - back) / (speed + ball->moveSpeed)};
+      if (!ball->isActive) {
+        const float zone = ball->Trigger != nullptr ? aheadOf(ball->Trigger->GetPosition()) : ahead;
+        hazard.enters = (zone - front) / speed;
+        hazard.leaves = (ahead + reach - back) / speed;
+      }
+      if (hazard.leaves >= 0.0f && hazard.enters <= kHazardSeconds) hazards.push_back(hazard);
+      continue;
+    }
     const Sliding sliding = SlidingPartOf(*trap);
     for (const game::QB_TrapContact* contact : trap->GetNode().GetComponentsInChildren<game::QB_TrapContact>()) {
       if (contact->trap != trap) continue;
