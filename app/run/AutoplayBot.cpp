@@ -21,10 +21,16 @@
 #include "game/units/QB_GunItem.h"
 #include "game/units/enemies/QB_BarrelTrap.h"
 #include "game/units/enemies/QB_EnemyBossSoloController.h"
+#include "game/units/traps/BladeTraps.h"
+#include "game/units/traps/PushTraps.h"
+#include "game/units/traps/QB_TrapBomb.h"
+#include "engine/physics/Collider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -55,6 +61,70 @@ int CrowdAfter(int crowd, bool sameColor, game::ItemType type, int number) {
 }
 
 bool ShownAndActive(QB_GUIManager* gui, int id) { return gui != nullptr && gui->IsShowed(id); }
+
+// How far ahead (seconds of running) the bot steers round hazards.
+constexpr float kHazardSeconds = 2.5f;
+// Room kept between a soldier and a hazard, world units.
+constexpr float kHazardPad = 0.35f;
+// Seconds the crowd needs to move back into a gate half after a dodge.
+constexpr float kShiftSeconds = 0.8f;
+// Candidate crowd centres are tried this far apart.
+constexpr float kStep = 0.1f;
+
+// The part a trap slides back and forth with its shuttle and speed, when it
+// moves that way (sliding saw, moving mine, moving drop platform).
+struct Sliding {
+  const engine::Node* part = nullptr;
+  const game::Shuttle* shuttle = nullptr;
+  float speed = 0.0f;
+};
+
+Sliding SlidingPartOf(const game::QB_TrapBase& trap) {
+  if (const auto* saw = dynamic_cast<const game::QB_SawTrap*>(&trap); saw != nullptr && saw->isActive) {
+    return {saw->sawBlade, &saw->shuttle, saw->moveSpeed};
+  }
+  if (const auto* bomb = dynamic_cast<const game::QB_TrapBomb*>(&trap);
+      bomb != nullptr && bomb->isActive && bomb->type == game::BombType::Moving) {
+    return {bomb->bomb, &bomb->shuttle, bomb->moveSpeed};
+  }
+  if (const auto* drop = dynamic_cast<const game::QB_TrapPlatform*>(&trap);
+      drop != nullptr && drop->isActive && drop->type == game::PlatformType::Moving) {
+    return {drop->platform, &drop->shuttle, drop->moveSpeed};
+  }
+  return {};
+}
+
+bool IsUnder(const engine::Node* node, const engine::Node* root) {
+  for (; node != nullptr; node = node->GetParent()) {
+    if (node == root) return true;
+  }
+  return false;
+}
+
+// The lane x a shuttling part sweeps between `from` and `to` seconds from
+// now, by the shuttle's own rule (it turns round within 0.2 units of the
+// anchor it heads for).
+std::pair<float, float> SweptLane(float x, float left, float right, bool toLeft, float speed, float from, float to) {
+  constexpr float kDt = 1.0f / 30.0f;
+  float low = x;
+  float high = x;
+  bool seen = from <= 0.0f;
+  for (float t = 0.0f; t < to; t += kDt) {
+    const float end = toLeft ? left : right;
+    if (std::abs(end - x) <= 0.2f) toLeft = !toLeft;
+    const float target = toLeft ? left : right;
+    const float move = std::min(std::abs(target - x), speed * kDt);
+    x += target > x ? move : -move;
+    if (t + kDt < from) continue;
+    if (!seen) {
+      low = high = x;
+      seen = true;
+    }
+    low = std::min(low, x);
+    high = std::max(high, x);
+  }
+  return {low, high};
+}
 
 }  // namespace
 
@@ -217,64 +287,203 @@ void AutoplayBot::OnRun(game::QB_Manager& manager) {
 
 float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) const {
   const game::QB_LevelController* map = manager.CurrentMap();
-  const engine::Node& runner = manager.GroupMovingController()->GetNode();
+  const game::QB_GroupMovingController& mover = *manager.GroupMovingController();
+  const engine::Node& runner = mover.GetNode();
   // Distances ahead are measured in the runner's frame; sideways targets in
   // the frame the anchor's x lives in (the mover may turn that frame round).
-  const engine::Node* anchor = manager.GroupMovingController()->CenterOfFormation();
+  const engine::Node* anchor = mover.CenterOfFormation();
   const engine::Node& lane = anchor->GetParent() != nullptr ? *anchor->GetParent() : runner;
   if (map == nullptr) return currentX;
   const int crowd = manager.CountCurrentChars();
   const int ownColor = manager.CurrentTeamColor().ID;
   // A bonus level runs backwards (the runner faces its start): ahead is its -z.
-  const float forward = manager.GroupMovingController()->isLevelBonus ? -1.0f : 1.0f;
+  const float forward = mover.isLevelBonus ? -1.0f : 1.0f;
+  const auto aheadOf = [&](const engine::Vector3& world) { return forward * runner.InverseTransformPoint(world).z; };
+  const auto laneX = [&](const engine::Vector3& world) { return lane.InverseTransformPoint(world).x; };
 
-  // The next live gate ahead decides; its better half wins, the nearer one on a tie.
+  // Where the crowd would go with nothing in its way: the next live gate's
+  // better half (the nearer one on a tie), else the nearest gun ahead, else
+  // the nearest barrel ahead (each pays coins), else behind the boss so every
+  // soldier's shots reach it, else down the middle.
+  float preferred = 0.0f;
   const game::QB_GateController* bestGate = nullptr;
   float bestAhead = kLookAhead;
   for (const game::QB_GateController* gate : map->allGates) {
     if (gate == nullptr || !gate->isActive || !gate->GetNode().IsActiveInHierarchy()) continue;
-    const float ahead = forward * runner.InverseTransformPoint(gate->GetNode().GetPosition()).z;
+    const float ahead = aheadOf(gate->GetNode().GetPosition());
     if (ahead < -0.5f || ahead > bestAhead) continue;
     bestAhead = ahead;
     bestGate = gate;
   }
+  // The better half's span across the road, kept off its divider.
+  float halfLow = mover.limitLeft;
+  float halfHigh = mover.limitRight;
   if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
     const int afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
     const int afterRight =
         CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
-    const float leftX = lane.InverseTransformPoint(bestGate->colLeft->GetPosition()).x;
-    const float rightX = lane.InverseTransformPoint(bestGate->colRight->GetPosition()).x;
-    if (afterLeft != afterRight) return afterLeft > afterRight ? leftX : rightX;
-    return std::abs(leftX - currentX) <= std::abs(rightX - currentX) ? leftX : rightX;
+    const float leftX = laneX(bestGate->colLeft->GetPosition());
+    const float rightX = laneX(bestGate->colRight->GetPosition());
+    if (afterLeft != afterRight) {
+      preferred = afterLeft > afterRight ? leftX : rightX;
+    } else {
+      preferred = std::abs(leftX - currentX) <= std::abs(rightX - currentX) ? leftX : rightX;
+    }
+    const float midX = bestGate->colMid != nullptr ? laneX(bestGate->colMid->GetPosition()) : 0.5f * (leftX + rightX);
+    constexpr float kDividerMargin = 0.8f;
+    if (preferred < midX) {
+      halfLow = std::min(preferred, midX - kDividerMargin);
+      halfHigh = midX - kDividerMargin;
+    } else {
+      halfLow = midX + kDividerMargin;
+      halfHigh = std::max(preferred, midX + kDividerMargin);
+    }
+  } else {
+    bestGate = nullptr;
+    float nearest = kLookAhead;
+    bool found = false;
+    for (const game::QB_GunItem* gun : map->allGuns) {
+      if (gun == nullptr || !gun->GetNode().IsActiveInHierarchy()) continue;
+      const float ahead = aheadOf(gun->GetNode().GetPosition());
+      if (ahead < 0.0f || ahead > nearest) continue;
+      nearest = ahead;
+      preferred = laneX(gun->GetNode().GetPosition());
+      found = true;
+    }
+    for (const game::QB_CharacterController* enemy : manager.listEnemy) {
+      if (found) break;
+      const bool barrel = dynamic_cast<const game::QB_BarrelTrap*>(enemy) != nullptr;
+      const bool boss = !barrel && dynamic_cast<const game::QB_EnemyBossSoloController*>(enemy) != nullptr;
+      if ((!barrel && !boss) || enemy->IsDead()) continue;
+      const float ahead = aheadOf(enemy->GetNode().GetPosition());
+      // The boss is followed however far it stands; barrels only near.
+      if (ahead < 0.0f || (barrel && ahead > nearest)) continue;
+      if (barrel) nearest = ahead;
+      preferred = laneX(enemy->GetNode().GetPosition());
+      if (boss) break;
+    }
   }
 
-  // No gate near: pick up the nearest gun ahead, else break the nearest
-  // barrel ahead (each pays coins), else line up behind the boss so every
-  // soldier's shots reach it, else run down the middle.
-  float nearest = kLookAhead;
-  float target = 0.0f;
-  bool found = false;
-  for (const game::QB_GunItem* gun : map->allGuns) {
-    if (gun == nullptr || !gun->GetNode().IsActiveInHierarchy()) continue;
-    const float ahead = forward * runner.InverseTransformPoint(gun->GetNode().GetPosition()).z;
-    if (ahead < 0.0f || ahead > nearest) continue;
-    nearest = ahead;
-    target = lane.InverseTransformPoint(gun->GetNode().GetPosition()).x;
-    found = true;
+  // The crowd's shape: its soldiers' spread across the road about its
+  // middle, and its front and back along it.
+  const std::vector<game::QB_CharacterController*>& soldiers = manager.Soldiers();
+  if (soldiers.empty()) return preferred;
+  float middle = 0.0f;
+  for (const game::QB_CharacterController* soldier : soldiers) middle += laneX(soldier->GetNode().GetPosition());
+  middle /= static_cast<float>(soldiers.size());
+  float spreadLow = 0.0f;
+  float spreadHigh = 0.0f;
+  float front = -1e9f;
+  float back = 1e9f;
+  for (const game::QB_CharacterController* soldier : soldiers) {
+    const engine::Vector3 at = soldier->GetNode().GetPosition();
+    spreadLow = std::min(spreadLow, laneX(at) - middle);
+    spreadHigh = std::max(spreadHigh, laneX(at) - middle);
+    front = std::max(front, aheadOf(at));
+    back = std::min(back, aheadOf(at));
   }
-  if (found) return target;
-  for (const game::QB_CharacterController* enemy : manager.listEnemy) {
-    const bool barrel = dynamic_cast<const game::QB_BarrelTrap*>(enemy) != nullptr;
-    const bool boss = !barrel && dynamic_cast<const game::QB_EnemyBossSoloController*>(enemy) != nullptr;
-    if ((!barrel && !boss) || enemy->IsDead()) continue;
-    const float ahead = forward * runner.InverseTransformPoint(enemy->GetNode().GetPosition()).z;
-    // The boss is followed however far it stands; barrels only near.
-    if (ahead < 0.0f || (barrel && ahead > nearest)) continue;
-    if (barrel) nearest = ahead;
-    target = lane.InverseTransformPoint(enemy->GetNode().GetPosition()).x;
-    if (boss) return target;
+  const float speed = std::max(1.0f, mover.moveSpeed);
+
+  // The hazards the crowd meets in the next kHazardSeconds: the contact
+  // volumes of the traps that keep a lane free, each with the lane span it
+  // covers while the crowd passes it (a sliding part's sweep over that time).
+  // The swinging and spinning axes sweep the whole road and are not dodged;
+  // push traps and bridges do soldiers no harm through their volumes.
+  struct Hazard {
+    float low, high, enters, leaves;
+  };
+  std::vector<Hazard> hazards;
+  const float roadSpan = mover.limitRight - mover.limitLeft;
+  for (const game::QB_TrapBase* trap : map->allObstacles) {
+    if (trap == nullptr || !trap->GetNode().IsActiveInHierarchy()) continue;
+    if (dynamic_cast<const game::QB_AxeTrap*>(trap) != nullptr || dynamic_cast<const game::QB_Axe360Trap*>(trap) != nullptr ||
+        dynamic_cast<const game::QB_GreatAxeTrap*>(trap) != nullptr ||
+        dynamic_cast<const game::QB_TrapEnemyPlatformPush*>(trap) != nullptr ||
+        dynamic_cast<const game::QB_TrapEnemyBulletPush*>(trap) != nullptr) {
+      continue;
+    }
+    // The ball waits ahead and rolls down its lane at the crowd once
+    // released, hitting everyone within its contact radius on every frame.
+    if (const auto* ball = dynamic_cast<const game::QB_BallTrap*>(trap)) {
+      if (ball->Ball == nullptr) continue;
+      const engine::Vector3 at = ball->Ball->GetPosition();
+      const float x = laneX(at);
+      const float ahead = aheadOf(at);
+      const float reach = ball->contactRadius;
+      Hazard hazard{x - reach, x + reach, 0.0f, (ahead + reach - back) / (speed + ball->moveSpeed)};
+      if (!ball->isActive) {
+        const float zone = ball->Trigger != nullptr ? aheadOf(ball->Trigger->GetPosition()) : ahead;
+        hazard.enters = (zone - front) / speed;
+        hazard.leaves = (ahead + reach - back) / speed;
+      }
+      if (hazard.leaves >= 0.0f && hazard.enters <= kHazardSeconds) hazards.push_back(hazard);
+      continue;
+    }
+    const Sliding sliding = SlidingPartOf(*trap);
+    for (const game::QB_TrapContact* contact : trap->GetNode().GetComponentsInChildren<game::QB_TrapContact>()) {
+      if (contact->trap != trap) continue;
+      const engine::Collider* collider = contact->GetNode().GetComponent<engine::Collider>();
+      if (collider == nullptr || !collider->IsEnabled()) continue;
+      const engine::Aabb bounds = collider->GetBounds();
+      if (bounds.min == bounds.max) continue;  // not in the physics world
+      Hazard hazard{1e9f, -1e9f, 1e9f, -1e9f};
+      for (int corner = 0; corner < 8; ++corner) {
+        const engine::Vector3 at{(corner & 1) ? bounds.max.x : bounds.min.x, (corner & 2) ? bounds.max.y : bounds.min.y,
+                                 (corner & 4) ? bounds.max.z : bounds.min.z};
+        hazard.low = std::min(hazard.low, laneX(at));
+        hazard.high = std::max(hazard.high, laneX(at));
+        hazard.enters = std::min(hazard.enters, aheadOf(at));
+        hazard.leaves = std::max(hazard.leaves, aheadOf(at));
+      }
+      // A volume across the whole road (a start zone, a bridge's trigger) leaves no lane to keep.
+      if (hazard.high - hazard.low >= roadSpan) continue;
+      hazard.enters = (hazard.enters - front) / speed;
+      hazard.leaves = (hazard.leaves - back) / speed;
+      if (hazard.leaves < 0.0f || hazard.enters > kHazardSeconds) continue;
+      if (sliding.part != nullptr && sliding.shuttle->limitLeft != nullptr && sliding.shuttle->limitRight != nullptr &&
+          IsUnder(&contact->GetNode(), sliding.part)) {
+        const float now = laneX(sliding.part->GetPosition());
+        const auto [low, high] = SweptLane(now, laneX(sliding.shuttle->limitLeft->GetPosition()),
+                                           laneX(sliding.shuttle->limitRight->GetPosition()),
+                                           sliding.shuttle->dirStatus == game::Direction::ToLeft, sliding.speed,
+                                           std::max(0.0f, hazard.enters), hazard.leaves);
+        hazard.low += low - now;
+        hazard.high += high - now;
+      }
+      hazards.push_back(hazard);
+    }
   }
-  return target;
+  if (hazards.empty()) return preferred;
+
+  // A hazard the crowd is past well before the gate may be dodged anywhere on
+  // the road; one near the gate or beyond it only inside the better half.
+  const float atGate = bestGate != nullptr ? (bestAhead - front) / speed : 1e9f;
+  bool dodgeBeforeGate = false;
+  for (const Hazard& hazard : hazards) {
+    if (bestGate != nullptr && hazard.leaves < atGate - kShiftSeconds) dodgeBeforeGate = true;
+  }
+  const auto cost = [&](float x) {
+    float lost = 0.0f;
+    for (const Hazard& hazard : hazards) {
+      if (dodgeBeforeGate && hazard.leaves >= atGate - kShiftSeconds) continue;
+      const float low = std::max(x + spreadLow - kHazardPad, hazard.low);
+      const float high = std::min(x + spreadHigh + kHazardPad, hazard.high);
+      lost += std::max(0.0f, high - low);
+    }
+    const float outside = std::max({0.0f, halfLow - x, x - halfHigh});
+    const float gatePenalty = outside <= 0.0f ? 0.0f : (dodgeBeforeGate ? 0.3f * outside : 1000.0f);
+    return 10.0f * lost + gatePenalty + 0.02f * std::abs(x - preferred);
+  };
+  float best = std::clamp(preferred, mover.limitLeft, mover.limitRight);
+  float bestCost = cost(best);
+  for (float x = mover.limitLeft; x <= mover.limitRight + 0.5f * kStep; x += kStep) {
+    const float value = cost(x);
+    if (value < bestCost - 1e-4f) {
+      bestCost = value;
+      best = x;
+    }
+  }
+  return best;
 }
 
 }  // namespace app

@@ -16,9 +16,10 @@ class QB_Manager;
 
 namespace app {
 
-// Plays the game the way a person does, through injected pointer events only:
+// Plays the game the way a careful person does, through injected pointer events only:
 // taps to play on the menu, drags the crowd toward the better half of the next
-// gate (and toward gun pick-ups when no gate is near), and on the end screen
+// gate (and toward gun pick-ups when no gate is near), steering round the
+// hazards ahead that leave a lane free, and on the end screen
 // presses continue and claim; popups it declines or closes.
 class AutoplayBot : public engine::Component {
  public:

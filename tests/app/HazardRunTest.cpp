@@ -57,11 +57,30 @@ TEST(HazardRunTest, BridgeJumpersAreCountedAsKills) {
 
 TEST(HazardRunTest, ABombBlowsAHoleInTheCrowdAndTurretsThinOutTheEnemies) {
   const nlohmann::json plain = PlayOne({{10, "Enemy:C01-12"}});
-  const nlohmann::json bomb = PlayOne({{6, "Obstacle:BombStatic"}, {10, "Enemy:C01-12"}});
-  EXPECT_LT(bomb["crowd_end"].get<int>(), plain["crowd_end"].get<int>());
+  // The bot steers round a mine when it can; the gate in the mine's cell
+  // keeps the crowd in the mine's half (the better one).
+  const nlohmann::json gate = PlayOne({{6, "Gate:0.5;Add-Blue-1;Add-Red-1"}, {10, "Enemy:C01-12"}});
+  const nlohmann::json bomb =
+      PlayOne({{6, "Gate:0.5;Add-Blue-1;Add-Red-1_Obstacle:BombStatic"}, {10, "Enemy:C01-12"}});
+  // More than the two soldiers between the gate's halves.
+  EXPECT_LT(bomb["crowd_end"].get<int>(), gate["crowd_end"].get<int>() - 2);
   const nlohmann::json turrets = PlayOne({{6, "Obstacle:TurretPush"}, {10, "Enemy:C01-12"}});
   EXPECT_EQ(turrets["enemies_killed"].get<int>(), 12);
   EXPECT_GE(turrets["crowd_end"].get<int>(), plain["crowd_end"].get<int>());
+}
+
+// The bot steers round what keeps to one side of the road (a fixed saw, a
+// fixed mine, a drop platform): the crowd that reached the hazard finishes
+// whole, where one run down the middle loses soldiers to each.
+TEST(HazardRunTest, TheBotCrossesOneSidedHazardsWithoutLoss) {
+  for (const char* hazard : {"Obstacle:SawStatic", "Obstacle:BombStatic", "Obstacle:PlatformMoving"}) {
+    for (int seed : {1, 2}) {
+      const nlohmann::json run = PlayOne({{8, hazard}}, seed);
+      EXPECT_EQ(run["result"], "win") << hazard << " seed " << seed;
+      EXPECT_EQ(run["crowd_max"].get<int>(), 32) << hazard << " seed " << seed;
+      EXPECT_EQ(run["crowd_end"].get<int>(), 32) << hazard << " seed " << seed;
+    }
+  }
 }
 
 }  // namespace
