@@ -27,7 +27,8 @@ constexpr int kMeasuredFrames = 3;
 // The shipped game scene as the binary builds it (screens included), in the
 // middle of a level: an armed crowd firing into enemies kept topped up ahead.
 struct GameFight {
-  GameFight(int soldiers, int enemies) : world(GameOptions()), enemyTarget(enemies) {
+  GameFight(int soldiers, int enemies, int warmUpFrames = kWarmUpFrames)
+      : world(GameOptions()), enemyTarget(enemies) {
     world.GetInput().SetScreenSize(1080, 1920);
     game::GameSceneOptions options;
     options.preloadSoldiers = soldiers;
@@ -44,7 +45,7 @@ struct GameFight {
     while (manager->CountCurrentChars() < soldiers) manager->CreateCharacter(at, true);
     manager->ChangeGun(manager->currentGunID);
     font = engine::Font::Load(world.GetAssets(), "fonts/DejaVuSans.ttf", world.GetLog());
-    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+    for (int i = 0; i < warmUpFrames; ++i) Frame();
   }
 
   static engine::WorldOptions GameOptions() {
@@ -56,14 +57,19 @@ struct GameFight {
 
   bool Playing() const { return manager->CurrentState() == game::QB_GameConstants::PLAYING; }
 
+  // Tops the enemies up ahead of the crowd, then runs one frame.
   void Frame() {
+    TopUpEnemies();
+    world.Step();
+  }
+
+  void TopUpEnemies() {
     const engine::Vector3 front = manager->CenterSpawnPoint();
     auto& random = world.GetRandom();
     while (static_cast<int>(manager->listEnemy.size()) < enemyTarget) {
       const engine::Vector3 at{random.Range(-3.5f, 3.5f), 0.0f, front.z + random.Range(15.0f, 45.0f)};
       if (manager->CreateEnemy(at, true) == nullptr) break;
     }
-    world.Step();
   }
 
   engine::World world;

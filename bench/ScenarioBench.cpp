@@ -5,6 +5,7 @@
 // run assembles it. One iteration is one whole frame. The
 // frame's split comes from the World's profiler: physics, the unit passes
 // ("units"), bullet flight ("bullets"), and everything else.
+#include "GameFight.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "game/content/GameScene.h"
@@ -35,54 +36,10 @@ constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 3;
 #endif
 
-engine::WorldOptions ScenarioOptions() {
-  engine::WorldOptions options;
-  options.log.console = false;
-  options.contentRoot = MF_SOURCE_CONTENT;
-  return options;
-}
-
-class CrowdFight {
- public:
-  CrowdFight(int soldiers, int enemies) : world(ScenarioOptions()), enemyTarget(enemies) {
-    world.GetInput().SetScreenSize(1080, 1920);
-    game::GameSceneOptions options;
-    options.preloadSoldiers = soldiers;
-    options.preloadEnemies = enemies;
-    options.preloadBullets = 2 * soldiers;
-    game::BuildGameScene(world, options);
-    if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) game::RegisterGameScreens(*gui);
-    manager = game::QB_Manager::Instance(world);
-    for (int i = 0; i < 10 && manager->CurrentState() != game::QB_GameConstants::MAINMENU; ++i) world.Step();
-    world.Step();
-    manager->TapToPlay();
-    world.Step();
-    const engine::Vector3 at = manager->CenterSpawnPoint();
-    while (manager->CountCurrentChars() < soldiers) manager->CreateCharacter(at, true);
-    manager->ChangeGun(manager->currentGunID);
-    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
-  }
-
-  bool Playing() const { return manager->CurrentState() == game::QB_GameConstants::PLAYING; }
-
-  // Tops the enemies up ahead of the crowd, then runs one frame.
-  void Frame() {
-    TopUpEnemies();
-    world.Step();
-  }
-
-  void TopUpEnemies() {
-    const engine::Vector3 front = manager->CenterSpawnPoint();
-    auto& random = world.GetRandom();
-    while (static_cast<int>(manager->listEnemy.size()) < enemyTarget) {
-      const engine::Vector3 at{random.Range(-3.5f, 3.5f), 0.0f, front.z + random.Range(15.0f, 45.0f)};
-      if (manager->CreateEnemy(at, true) == nullptr) break;
-    }
-  }
-
-  engine::World world;
-  game::QB_Manager* manager = nullptr;
-  int enemyTarget;
+// The shipped scene in the middle of a fight (bench/GameFight.h), warmed up
+// long enough for the blob to press together.
+struct CrowdFight : benchfight::GameFight {
+  CrowdFight(int soldiers, int enemies) : GameFight(soldiers, enemies, kWarmUpFrames) {}
 };
 
 void BM_ScenarioCrowdFight(benchmark::State& state) {
