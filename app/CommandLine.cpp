@@ -340,8 +340,6 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::QuitSignals::Install();
   ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/false, summary.Stream()));
   engine::World& world = game.GetWorld();
-  world.GetLog().Info("Content folder: " + content.string() + ", data folder: " +
-                      world.GetAssets().WritableFolder().string());
   engine::GlRenderer* renderer = nullptr;
   if (window) {
     renderer = AttachScreenshotRenderer(world, *window);
@@ -402,8 +400,6 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::QuitSignals::Install();
   ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/true, summary.Stream()));
   engine::World& world = game.GetWorld();
-  world.GetLog().Info("Content folder: " + content.string() + ", data folder: " +
-                      world.GetAssets().WritableFolder().string());
   const glm::ivec2 drawable = window.DrawableSize();
   world.GetInput().SetScreenSize(drawable.x, drawable.y);
   std::string error;

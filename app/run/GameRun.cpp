@@ -111,24 +111,17 @@ void ConnectGameEvents(engine::World& world) {
 
 // While an ad is on screen the game is silent.
 void ConnectAdSound(Corvane::Utils::AdHelper& ads, engine::World& world) {
-  ads.onShowIs.Add([&world] {
-    if (auto* sound = SoundOf(world)) sound->OnShowIs();
-  });
-  ads.onCloseIS.Add([&world] {
-    if (auto* sound = SoundOf(world)) sound->OnCloseIS();
-  });
-  ads.onShowRv.Add([&world] {
-    if (auto* sound = SoundOf(world)) sound->OnShowRv();
-  });
-  ads.onCloseRV.Add([&world] {
-    if (auto* sound = SoundOf(world)) sound->OnCloseRV();
-  });
-  ads.onBannerClick.Add([&world] {
-    if (auto* sound = SoundOf(world)) sound->OnBannerClick();
-  });
-  ads.onBannerLeft.Add([&world] {
-    if (auto* sound = SoundOf(world)) sound->OnBannerLeft();
-  });
+  auto tell = [&world](void (game::SoundManager::*call)()) {
+    return [&world, call] {
+      if (game::SoundManager* sound = SoundOf(world)) (sound->*call)();
+    };
+  };
+  ads.onShowIs.Add(tell(&game::SoundManager::OnShowIs));
+  ads.onCloseIS.Add(tell(&game::SoundManager::OnCloseIS));
+  ads.onShowRv.Add(tell(&game::SoundManager::OnShowRv));
+  ads.onCloseRV.Add(tell(&game::SoundManager::OnCloseRV));
+  ads.onBannerClick.Add(tell(&game::SoundManager::OnBannerClick));
+  ads.onBannerLeft.Add(tell(&game::SoundManager::OnBannerLeft));
 }
 
 // The player record's start-up wait and housekeeping reach the services.
@@ -296,6 +289,8 @@ void InstallGame(engine::World& world, const ShippedGameOptions& options, GameSe
 ShippedGame::ShippedGame(ShippedGameOptions chosen) : options(std::move(chosen)) {
   world = std::make_unique<engine::World>(ShippedWorldOptions(options));
   engine::World& w = *world;
+  w.GetLog().Info("Content folder: " + options.contentRoot.string() + ", data folder: " +
+                  (options.dataFolder.empty() ? std::string("none") : options.dataFolder.string()));
   engine::Node& loading = w.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
   auto* controller = loading.GetComponent<game::LoadingController>();
   engine::Node* screen = &loading;

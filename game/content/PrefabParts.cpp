@@ -43,6 +43,10 @@ engine::Material& Blended(engine::World& world, std::string_view name, glm::vec4
   if (fresh) {
     material.surface = surface;
     material.lit = lit;
+  } else if (material.surface != surface) {
+    // The first template to ask names how the material draws; a later one
+    // asking for another way would silently change with the build order.
+    world.GetLog().Error("Material {} is asked for with another surface than it was made with", name);
   }
   return material;
 }

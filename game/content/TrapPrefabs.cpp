@@ -253,7 +253,7 @@ void BuildBallRoll(Node& root) {
           {0.0f, 0.0f, 90.0f});
   AddPart(model, "BandB", PrimitiveType::Cylinder, band, Vector3(0.0f), {2.0f * radius + 0.04f, 0.12f, 2.0f * radius + 0.04f},
           {90.0f, 0.0f, 0.0f});
-  AddPart(upDown, "Shadow", PrimitiveType::Cylinder, Translucent(world, "UnitShadow", {0.0f, 0.0f, 0.0f, 0.35f}, false),
+  AddPart(upDown, "Shadow", PrimitiveType::Cylinder, prefab::Shade(world, "UnitShadow", {0.0f, 0.0f, 0.0f, 0.35f}),
           {0.0f, 0.02f, 0.0f}, {2.2f * radius, 0.005f, 2.2f * radius});
 
   trap.Trigger = &zone;
@@ -534,7 +534,7 @@ void BuildBridgeJumper(Node& root) {
   Node& shadow = AddNode(root, "Shadow", {0.0f, 0.02f, 0.0f});
   shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
   shadow.AddComponent<engine::MeshRenderer>(PrimitiveType::Cylinder,
-                                            &Translucent(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}))
+                                            &prefab::Shade(world, "BlobShadow", {0.0f, 0.0f, 0.0f, 0.35f}))
       .castShadows = false;
 
   auto& body = root.AddComponent<engine::Rigidbody>();

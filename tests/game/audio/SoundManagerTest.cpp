@@ -120,6 +120,27 @@ TEST_F(SoundManagerTest, EachGameSoundPlaysOnItsChannel) {
   EXPECT_FALSE(sound.IsPlaying(3));
 }
 
+TEST_F(SoundManagerTest, AGunShotIsHeardOnItsChannelOnlyWhileGunsPlayTheirOwnShots) {
+  struct Case {
+    const char* name;
+    int channel;
+  };
+  const Case cases[] = {{"PlaySoundRifle", 8}, {"PlaySoundPistol", 9}, {"PlaySoundCrossbow", 10}};
+  SoundManager& sound = Catalogue();
+  sound.enableIndependenceShootingSFX = false;
+  for (const Case& c : cases) sound.PlayGunShot(c.name);
+  sound.PlayGunShot("PlaySoundNothing");
+  EXPECT_TRUE(PlayingChannels(sound).empty()) << "a crowd this big fires in volleys";
+
+  sound.enableIndependenceShootingSFX = true;
+  sound.PlayGunShot("PlaySoundNothing");
+  EXPECT_TRUE(PlayingChannels(sound).empty()) << "an unknown name plays nothing";
+  for (const Case& c : cases) {
+    sound.PlayGunShot(c.name);
+    EXPECT_TRUE(Channel(sound, c.channel).IsPlaying()) << c.name;
+  }
+}
+
 TEST_F(SoundManagerTest, ACrowdOfSixteenSwapsGunShotsForOneVolley) {
   SoundManager& sound = Catalogue();
   RunWithCrowd(sound, 14, 0.2f);
