@@ -505,6 +505,11 @@ int RunApp(int argc, char** argv) {
   runCommand->add_option("--levels", run.levels, "Stop after this many finished levels (0: no limit)")
       ->check(CLI::Range(0, 1000000000));
   runCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
+  std::string botSpendText = "thrifty";
+  runCommand
+      ->add_option("--bot-spend", botSpendText,
+                   "What the autoplay bot spends: thrifty (upgrades, video claims, better weapons) or none")
+      ->check(CLI::IsMember({"thrifty", "none"}));
   runCommand->add_option("--summary", run.summary, "JSON line per finished level to this file ('-' for stdout)");
   runCommand->add_option("--max-frames", run.maxFrames, "Stop after this many frames")->check(CLI::PositiveNumber);
   runCommand->add_option("--remote-config", run.remoteConfig, "Remote-config values: a JSON file or URL");
@@ -548,6 +553,7 @@ int RunApp(int argc, char** argv) {
   }
 
   if (*runCommand) {
+    run.botSpending = ParseBotSpending(botSpendText).value_or(BotSpending::Thrifty);
     run.screenshot = common.screenshot;
     if (!run.screenshot.empty() && !run.headless) {
       std::cerr << "--screenshot with run needs --headless\n";

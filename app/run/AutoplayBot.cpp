@@ -5,9 +5,15 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
+#include "game/data/GSystem.h"
+#include "game/level/ConfigManagerBase.h"
+#include "game/level/GunConfigCollection.h"
+#include "game/level/UpgradeCollections.h"
+#include "game/level/VanguardParamsGunsCollection.h"
 #include "game/level/QB_LevelController.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/UIBonusLevel.h"
@@ -16,6 +22,7 @@
 #include "game/ui/screens/UIMainMenu.h"
 #include "game/ui/screens/UIProgressionComplete.h"
 #include "game/ui/screens/UIRating.h"
+#include "game/ui/screens/UIUpgradeItem.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_GunItem.h"
@@ -70,6 +77,8 @@ constexpr float kHazardPad = 0.35f;
 constexpr float kShiftSeconds = 0.8f;
 // Candidate crowd centres are tried this far apart.
 constexpr float kStep = 0.1f;
+// Seconds the bot waits on the claim panel for the offer of a filled weapon bar.
+constexpr double kOfferWait = 4.0;
 
 // The part a trap slides back and forth with its shuttle and speed, when it
 // moves that way (sliding saw, moving mine, moving drop platform).
@@ -132,12 +141,18 @@ void AutoplayBot::Update() {
   engine::World& world = GetWorld();
   game::QB_Manager* manager = game::QB_Manager::Instance(world);
   if (manager == nullptr) return;
+  // A tap put down last frame is lifted first: the button acts on the release.
+  if (press == Press::Down) {
+    LiftPress();
+    return;
+  }
   const std::string& state = manager->CurrentState();
   if (state == game::QB_GameConstants::PLAYING) {
     OnRun(*manager);
     return;
   }
   ReleaseDrag();
+  if (adOnScreen && adOnScreen()) return;
   // A popup over the menu or the end screen is answered first, as a person would.
   if (OnPopup()) return;
   if (state == game::QB_GameConstants::MAINMENU) {
@@ -147,12 +162,61 @@ void AutoplayBot::Update() {
   }
 }
 
+std::optional<BotSpending> ParseBotSpending(std::string_view text) {
+  if (text == "none") return BotSpending::None;
+  if (text == "thrifty") return BotSpending::Thrifty;
+  return std::nullopt;
+}
+
+double AutoplayBot::Now() { return GetWorld().GetTime().realtimeSinceStartup; }
+
 void AutoplayBot::OnMenu() {
   engine::World& world = GetWorld();
   QB_GUIManager* gui = QB_GUIManager::Instance(world);
   if (!ShownAndActive(gui, GUI_UIMainMenuHandler)) return;
   auto* menu = gui->GetGUI<game::UIMainMenu>(GUI_UIMainMenuHandler);
-  if (menu != nullptr) PressButton(menu->tapToPlay);
+  if (menu == nullptr) return;
+  if (spending == BotSpending::Thrifty &&
+      BuyCheapest({menu->unitUpgradeItem, menu->coinUpgradeItem}, menu->timeStartShowMainMenu, menuBoughtOn)) {
+    return;
+  }
+  PressButton(menu->tapToPlay);
+}
+
+bool AutoplayBot::BuyCheapest(std::initializer_list<game::UIUpgradeItem*> items, float visit, float& boughtOnVisit) {
+  if (boughtOnVisit == visit) return false;
+  // What the cards show: the cheapest one that coins pay for (the first on a tie).
+  game::UIUpgradeItem* cheapest = nullptr;
+  for (game::UIUpgradeItem* item : items) {
+    // A maxed card keeps its last offer's buy type, but its buttons are off.
+    if (item == nullptr || !item->GetNode().IsActiveInHierarchy() || item->buyType != game::BuyType::Coin ||
+        item->upgradeBtns.empty() || item->upgradeBtns.front() == nullptr || !item->upgradeBtns.front()->interactable) {
+      continue;
+    }
+    if (cheapest == nullptr || item->coinToUpgrade < cheapest->coinToUpgrade) cheapest = item;
+  }
+  if (cheapest == nullptr) {
+    boughtOnVisit = visit;  // nothing it can pay for this visit
+    return false;
+  }
+  if (PressButton(cheapest->upgradeBtns.front())) boughtOnVisit = visit;  // the release buys it
+  return true;
+}
+
+float AutoplayBot::GunStrength(const std::string& gunId) {
+  auto* tables = DUroreduvi::Config::ConfigManagerBase::Instance(GetWorld());
+  const auto* guns = tables != nullptr ? tables->GetConfig<game::VanguardParamsGunsCollection>() : nullptr;
+  const game::VanguardParamsGunsData* gun = guns != nullptr ? guns->GetGunByID(gunId) : nullptr;
+  if (gun == nullptr || gun->RateOfFire <= 0.0f) return 0.0f;
+  float addDamage = 0.0f;
+  const game::GSystem* system = game::GSystem::Instance(GetWorld());
+  const auto* damage = tables->GetConfig<game::UpgradeDamageCollection>();
+  if (system != nullptr && system->userData != nullptr && damage != nullptr) {
+    if (const auto row = damage->GetAddDamageDataByLevel(system->userData->LevelAddDamage)) {
+      addDamage = static_cast<float>(row->AddDamage);
+    }
+  }
+  return (gun->Damage + addDamage) * static_cast<float>(gun->Bullet) / gun->RateOfFire;
 }
 
 void AutoplayBot::OnEndScreen() {
@@ -163,9 +227,40 @@ void AutoplayBot::OnEndScreen() {
   if (screen == nullptr) return;
   if (screen->resultPanel != nullptr && screen->resultPanel->IsActiveInHierarchy()) {
     PressButton(screen->continueButton);
-  } else if (screen->claimRewardPanel != nullptr && screen->claimRewardPanel->IsActiveInHierarchy()) {
-    PressButton(screen->BtnOnClaimRewards);
+    return;
   }
+  if (screen->claimRewardPanel == nullptr || !screen->claimRewardPanel->IsActiveInHierarchy()) return;
+  if (spending == BotSpending::None) {
+    PressButton(screen->BtnOnClaimRewards);
+    return;
+  }
+  if (claimVisit != screen->timeStartShowUIEndGame) {
+    claimVisit = screen->timeStartShowUIEndGame;
+    claimVisitStarted = Now();
+    winsClaimed += 1;
+    adClaimStarted = -1.0;
+  }
+  // A weapon bar that just filled brings its offer a moment later: a player
+  // waits for it before leaving the screen.
+  const bool barFull = screen->progressionBoard != nullptr && screen->progressionBoard->IsActiveInHierarchy() &&
+                       screen->progressionPercentText != nullptr && screen->progressionPercentText->text == "100%";
+  if (barFull && offerSeenOn != claimVisit && Now() - claimVisitStarted < kOfferWait) return;
+  if (BuyCheapest({screen->dmgUpgradeItem, screen->speedUpgradeItem}, screen->timeStartShowUIEndGame, endBoughtOn)) {
+    return;
+  }
+  if (screen->IsRewardClaimed()) return;  // the coins are flying in
+  if (adClaimStarted >= 0.0) {
+    // The video plays; its reward stops the roulette. One that never pays
+    // (no fill, closed early) leaves the normal claim.
+    if (Now() - adClaimStarted >= videoPatience) PressButton(screen->BtnOnClaimRewards);
+    return;
+  }
+  const bool videoWin = adClaimEvery > 0 && winsClaimed % adClaimEvery == 0;
+  if (videoWin && screen->adsButton != nullptr && screen->adsButton->interactable) {
+    if (PressButton(screen->adsButton)) adClaimStarted = Now();
+    return;
+  }
+  PressButton(screen->BtnOnClaimRewards);
 }
 
 bool AutoplayBot::OnPopup() {
@@ -176,12 +271,30 @@ bool AutoplayBot::OnPopup() {
     if (auto* dialog = gui->GetGUI<game::UIDialog>(DUroreduvi::GUI::GUI_UIDialogHandler)) PressButton(dialog->okBtn);
     return true;
   }
-  // A filled weapon bar: the bot watches no ads, so it declines once the
-  // button has grown in.
+  // A filled weapon bar: a thrifty player watches the video when the weapon
+  // outshoots the one carried; otherwise (and when the video never pays)
+  // declines once the button has grown in.
   if (ShownAndActive(gui, DUroreduvi::GUI::GUI_UIProgressionCompleteHandler)) {
-    if (auto* offer = gui->GetGUI<game::UIProgressionComplete>(DUroreduvi::GUI::GUI_UIProgressionCompleteHandler)) {
-      PressButton(offer->noThanksBtn);
+    auto* offer = gui->GetGUI<game::UIProgressionComplete>(DUroreduvi::GUI::GUI_UIProgressionCompleteHandler);
+    offerSeenOn = claimVisit;
+    if (offer == nullptr) return true;
+    if (spending == BotSpending::Thrifty && offer->gunConfig != nullptr) {
+      if (offerWatched == offer->gunConfig) {
+        if (Now() - offerWatchStarted < videoPatience) return true;  // the video plays
+        PressButton(offer->noThanksBtn);
+        return true;
+      }
+      const game::GSystem* system = game::GSystem::Instance(GetWorld());
+      const std::string carried = system != nullptr && system->userData != nullptr ? system->userData->currentGunID : "";
+      if (GunStrength(offer->gunConfig->ID) > GunStrength(carried)) {
+        if (PressButton(offer->adsBtn)) {
+          offerWatched = offer->gunConfig;
+          offerWatchStarted = Now();
+        }
+        return true;
+      }
     }
+    PressButton(offer->noThanksBtn);
     return true;
   }
   if (ShownAndActive(gui, DUroreduvi::GUI::GUI_UIRatingHandler)) {
@@ -197,24 +310,24 @@ bool AutoplayBot::OnPopup() {
 
 bool AutoplayBot::PressButton(const engine::Button* button) {
   engine::World& world = GetWorld();
-  engine::Input& input = world.GetInput();
   const double now = world.GetTime().realtimeSinceStartup;
-  if (press == Press::Down) {
-    input.InjectPointerUp(pressAt);
-    press = Press::None;
-    waitUntil = now + readSeconds;
-    return true;
-  }
+  if (press == Press::Down) return false;
   if (button == nullptr || !button->interactable || !button->GetNode().IsActiveInHierarchy()) return false;
   if (waitUntil < 0.0) waitUntil = now + readSeconds;
   if (now < waitUntil) return false;
   const std::optional<glm::vec2> free = FreePointOn(*button);
   if (!free) return false;
   pressAt = *free;
-  input.InjectPointerDown(pressAt);
+  world.GetInput().InjectPointerDown(pressAt);
   press = Press::Down;
   waitUntil = -1.0;
-  return false;
+  return true;
+}
+
+void AutoplayBot::LiftPress() {
+  GetWorld().GetInput().InjectPointerUp(pressAt);
+  press = Press::None;
+  waitUntil = Now() + readSeconds;
 }
 
 std::optional<glm::vec2> AutoplayBot::FreePointOn(const engine::Button& button) {
@@ -285,7 +398,7 @@ void AutoplayBot::OnRun(game::QB_Manager& manager) {
   input.InjectPointerMove(pointer);
 }
 
-float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) const {
+float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
   const game::QB_LevelController* map = manager.CurrentMap();
   const game::QB_GroupMovingController& mover = *manager.GroupMovingController();
   const engine::Node& runner = mover.GetNode();
@@ -342,8 +455,11 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) cons
     bestGate = nullptr;
     float nearest = kLookAhead;
     bool found = false;
+    // A thrifty player leaves a gun that shoots no better than the one carried.
+    const float carried = spending == BotSpending::Thrifty ? GunStrength(manager.currentGunID) : -1.0f;
     for (const game::QB_GunItem* gun : map->allGuns) {
       if (gun == nullptr || !gun->GetNode().IsActiveInHierarchy()) continue;
+      if (GunStrength(gun->UID()) <= carried) continue;
       const float ahead = aheadOf(gun->GetNode().GetPosition());
       if (ahead < 0.0f || ahead > nearest) continue;
       nearest = ahead;

@@ -3,7 +3,11 @@
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace engine {
 class Button;
@@ -12,19 +16,45 @@ class Button;
 namespace game {
 class QB_GateController;
 class QB_Manager;
+class UIUpgradeItem;
 }  // namespace game
 
 namespace app {
+
+// How the bot treats its coins and the rewarded videos.
+enum class BotSpending {
+  // Buys nothing, takes the normal claim and declines every weapon offer.
+  None,
+  // A thrifty player: on each visit of the menu and of the end screen it
+  // buys the cheapest upgrade it can pay for there (crowd size or coin
+  // income on the menu, damage or rate of fire on the end screen), takes the
+  // roulette's video claim on every third win, and watches the video of a
+  // weapon offer when that weapon outshoots the one it carries.
+  Thrifty,
+};
+
+// "none" or "thrifty"; none for any other text.
+std::optional<BotSpending> ParseBotSpending(std::string_view text);
 
 // Plays the game the way a careful person does, through injected pointer events only:
 // taps to play on the menu, drags the crowd toward the better half of the next
 // gate (and toward gun pick-ups when no gate is near), steering round the
 // hazards ahead that leave a lane free, and on the end screen
-// presses continue and claim; popups it declines or closes.
+// presses continue and claim; popups it answers or closes. What it spends is
+// its `spending`.
 class AutoplayBot : public engine::Component {
  public:
   // Seconds the bot waits before pressing a screen's button, as a person reads it.
   float readSeconds = 0.6f;
+  BotSpending spending = BotSpending::Thrifty;
+  // The roulette's video claim is taken on every this-many-th win.
+  int adClaimEvery = 3;
+  // Seconds a video the bot started may take (the stand-in network plays
+  // rewarded videos for 20 s) before it gives up waiting.
+  float videoPatience = 30.0f;
+  // Whether an ad covers the screen (the bot waits it out, as a person
+  // does); unset: never.
+  std::function<bool()> adOnScreen;
 
  protected:
   void Update() override;
@@ -37,13 +67,22 @@ class AutoplayBot : public engine::Component {
   void OnRun(game::QB_Manager& manager);
   void OnEndScreen();
   // The lateral target (the runner's local x) the crowd should head for.
-  float ChooseTargetX(game::QB_Manager& manager, float currentX) const;
-  // Presses and releases at the button's centre, one event per frame.
+  float ChooseTargetX(game::QB_Manager& manager, float currentX);
+  // Puts the pointer down on a free point of the button once the read time
+  // has passed; the next frame lifts it (the button acts on the release).
+  // True when the pointer went down.
   bool PressButton(const engine::Button* button);
+  void LiftPress();
   // A point of the button that a tap would reach (not covered by another
   // widget), or none when the button is covered or shrunk to nothing.
   std::optional<glm::vec2> FreePointOn(const engine::Button& button);
   void ReleaseDrag();
+  // Buys the cheapest upgrade of `items` that coins pay for, once per visit
+  // of the screen (`visit` tells visits apart); true while a press is under way.
+  bool BuyCheapest(std::initializer_list<game::UIUpgradeItem*> items, float visit, float& boughtOnVisit);
+  // Bullet damage a second of one soldier with this gun and the saved upgrades.
+  float GunStrength(const std::string& gunId);
+  double Now();
 
   enum class Press { None, Down };
   Press press = Press::None;
@@ -51,6 +90,19 @@ class AutoplayBot : public engine::Component {
   bool dragging = false;
   glm::vec2 pointer{0.0f};
   double waitUntil = -1.0;
+  // Screen visits (their show times) the bot already bought on.
+  float menuBoughtOn = -1.0f;
+  float endBoughtOn = -1.0f;
+  // The end screen's claim panel: the visit last seen, wins counted, and
+  // when the video claim was started on it (negative: not started).
+  float claimVisit = -1.0f;
+  double claimVisitStarted = 0.0;
+  float offerSeenOn = -2.0f;  // the claim visit a weapon offer last came up on
+  int winsClaimed = 0;
+  double adClaimStarted = -1.0;
+  // The weapon offer answered with a video, and when.
+  const void* offerWatched = nullptr;
+  double offerWatchStarted = -1.0;
 };
 
 }  // namespace app

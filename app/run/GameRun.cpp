@@ -29,6 +29,7 @@
 #include "game/ui/screens/UIGameplay.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/util/CheckScreenAPI.h"
+#include "platform/ads/AdMediationNetwork.h"
 #include "game/util/FPSCounter.h"
 
 #include <functional>
@@ -276,7 +277,12 @@ std::vector<std::function<void()>> GameInstallSteps(engine::World& world, const 
     };
     game::GameEvents::Of(world).Subscribe<events::EnemyKilled>(
         [&recorder](const events::EnemyKilled&) { recorder.CountEnemyKill(); });
-    if (options.run.autoplay) driver.AddComponent<AutoplayBot>();
+    if (options.run.autoplay) {
+      AutoplayBot& bot = driver.AddComponent<AutoplayBot>();
+      bot.spending = options.run.botSpending;
+      const platform::AdMediationNetwork* network = services.ads.network.get();
+      bot.adOnScreen = [network] { return network != nullptr && network->Showing().has_value(); };
+    }
   });
   return steps;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/run/AutoplayBot.h"
 #include "engine/core/World.h"
 #include "game/services/ads/AdServices.h"
 
@@ -15,6 +16,7 @@ namespace app {
 struct RunOptions {
   bool headless = false;
   bool autoplay = false;
+  BotSpending botSpending = BotSpending::Thrifty;  // what the autoplay bot spends
   int levels = 1;          // stop after this many finished levels (0: no limit)
   std::string summary;     // JSON lines of finished levels: a file, "-" for stdout, empty for none
   int64_t maxFrames = 0;   // 0: a generous limit per level headless, none in a window

@@ -230,7 +230,7 @@ int RunAndKill(const std::string& content, const std::string& data, const fs::pa
                std::chrono::milliseconds delay) {
   const std::vector<std::string> arguments = {MF_BINARY, "--quiet", "--content", content, "--data-dir", data,
                                               "run", "--headless", "--autoplay", "--levels", "0",
-                                              "--summary", summary.string()};
+                                              "--bot-spend", "none", "--summary", summary.string()};
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

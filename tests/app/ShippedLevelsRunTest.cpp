@@ -1,6 +1,7 @@
 // The shipped levels as a new player meets them, through the real binary: the
 // end fights resolve without the last-guard timeout, and every level's
-// summary reports coins that are in the saved balance.
+// summary reports coins that are in the saved balance (the bot buys nothing,
+// so the balance is the sum of the claims).
 #include "engine/log/Logger.h"
 #include "engine/storage/KeyValueStore.h"
 #include "support/BinaryRun.h"
@@ -41,7 +42,7 @@ TEST(ShippedLevelsRunTest, TheFirstLevelsEndWithoutTheFightTimeoutAndPayIntoTheS
   const fs::path data = temp.Create() / "data";
   const std::string command = std::string(MF_BINARY) + " --quiet --content " + ShippedContent().string() +
                               " --data-dir " + data.string() +
-                              " run --headless --autoplay --levels 5 --seed 1 --summary - 2>&1";
+                              " run --headless --autoplay --bot-spend none --levels 5 --seed 1 --summary - 2>&1";
   const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   std::vector<nlohmann::json> levels;

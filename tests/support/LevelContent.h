@@ -63,13 +63,16 @@ class LevelContent {
 
   // Runs `levels` levels with the bot on the player record in `dataFolder`
   // (kept between calls, as a player's is between launches); `extra` goes to
-  // `run`. What the binary printed and its exit code land in `run`.
+  // `run`. What the binary printed and its exit code land in `run`. The bot
+  // buys nothing unless `extra` says otherwise (`--bot-spend`), so every
+  // level starts from the record the test gave it.
   std::vector<nlohmann::json> PlayIn(const std::string& dataFolder, int levelCount, const std::string& extra,
                                      BinaryRun* run, bool quiet = true) {
+    const std::string spending = extra.find("--bot-spend") == std::string::npos ? " --bot-spend none" : "";
     const std::string command = std::string(MF_BINARY) + (quiet ? " --quiet" : "") + " --content " + content +
                                 " --data-dir " +
                                 dataFolder + " run --headless --autoplay --levels " + std::to_string(levelCount) +
-                                " --summary - " + extra + " 2>&1";
+                                " --summary - " + extra + spending + " 2>&1";
     *run = RunCommandLine(command);
     std::vector<nlohmann::json> lines;
     std::istringstream in(run->out);
