@@ -126,9 +126,14 @@ TEST(CheckTablesTest, ReportsEachKindOfProblemWhereItIs) {
        "'Tree' is no object kind"},
       {"empty object", [](auto& c) { c.SetField(kLevels, 3, S(6), "Neutral:3__Gun:G01-0.5"); }, kLevels, 3, "S6",
        "empty object"},
-      {"past the finish", [](auto& c) { c.SetField(kLevels, 3, S(25), "Gun:G01-0.5"); }, kLevels, 3, "S25",
-       "past the finish at S21"},
-      {"no finish", [](auto& c) { c.SetField(kLevels, 3, S(21), ""); }, kLevels, 3, "", "finish"},
+      {"past the finish",
+       [](auto& c) {
+         c.SetField(kLevels, 3, S(30), "");
+         c.SetField(kLevels, 3, S(21), "End");
+         c.SetField(kLevels, 3, S(25), "Gun:G01-0.5");
+       },
+       kLevels, 3, "S25", "past the finish at S21"},
+      {"no finish", [](auto& c) { c.SetField(kLevels, 3, S(30), ""); }, kLevels, 3, "", "finish"},
       {"fork on the first cell", [](auto& c) { c.SetField(kLevels, 3, S(1), "Fork:Left"); }, kLevels, 3, "S1",
        "never laid"},
       {"barrels never set up", [](auto& c) { c.SetField(kLevels, 3, S(2), "EnemyBarrel:N01-0.5-2-3"); }, kLevels, 3,

@@ -171,7 +171,7 @@ TEST_F(QB_LevelSpawnerTest, BarrelGridsStandThreeAnchorsAheadInFannedColumns) {
 TEST_F(QB_LevelSpawnerTest, EveryShippedRowSpawnsAllItsKinds) {
   auto* config = DUroreduvi::Config::ConfigManagerBase::Instance(*world);
   const auto& rows = config->GetConfig<game::MapsCollection>()->records;
-  ASSERT_EQ(rows.size(), 44u);
+  ASSERT_EQ(rows.size(), 104u);
   size_t trucks = 0;
   size_t enemies = 0;
   scene.levelManager.readRemoteFlag = [](std::string_view, bool) { return true; };

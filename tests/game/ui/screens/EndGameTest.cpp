@@ -338,8 +338,8 @@ struct UpgradeCase {
 
 TEST_F(EndGameTest, DamageUpgradeByCoinByAdAndAtMax) {
   const std::vector<UpgradeCase> cases = {
-      {"coin", 500, 1, "80", 2, 420, "Coin"},
-      {"ad", 10, 1, "80", 2, 10, "Ads"},
+      {"coin", 500, 1, "150", 2, 350, "Coin"},
+      {"ad", 10, 1, "150", 2, 10, "Ads"},
       {"max", 500, 16, "MAX", 16, 500, ""},
   };
   for (const UpgradeCase& c : cases) {
