@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays the shipped levels with the autoplay bot over several seeds and writes
 an HTML balance report with plots:
 
@@ -39,6 +39,7 @@ import matplotlib
 
 matplotlib.use("Agg")  # files only, no display
 import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.ticker  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bot_win_table import ROOT, parse_seeds, read_groups  # noqa: E402
@@ -114,17 +115,13 @@ def coins_by_level(results, levels):
 
 
 def funnel(event_sets):
-    """fn_* event name -> players (event files) that sent it, in funnel order."""
+    """(fn_* event name, players (event files) that sent it), the funnel's steps first, then any others."""
     reached = collections.Counter()
-    seen_names = []
     for events in event_sets:
-        names = {event["name"] for event in events if event.get("name", "").startswith("fn_")}
-        for name in names:
-            reached[name] += 1
-            if name not in seen_names:
-                seen_names.append(name)
-    order = [name for name in FUNNEL if name in reached] + sorted(n for n in seen_names if n not in FUNNEL)
-    return [(name, reached[name]) for name in order]
+        for name in {event.get("name", "") for event in events}:
+            if name.startswith("fn_"):
+                reached[name] += 1
+    return [(name, reached[name]) for name in FUNNEL] + sorted((n, c) for n, c in reached.items() if n not in FUNNEL)
 
 
 def plot_win_rates(rates, path):
@@ -213,6 +210,7 @@ def plot_funnel(steps, players, path):
     counts = [count for _, count in steps]
     axes.barh(names[::-1], counts[::-1], color="#4caf50")
     axes.set_xlim(0, max(1, players))
+    axes.xaxis.set_major_locator(matplotlib.ticker.MaxNLocator(integer=True))
     axes.set_xlabel(f"players who sent it (of {players})")
     axes.set_title("First-time-user funnel")
     axes.grid(axis="x", alpha=0.3)

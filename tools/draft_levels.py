@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Drafts level rows for one place in the level table and keeps the ones the
 bot wins about as often as the target says:
 
