@@ -455,8 +455,8 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
 
 // The game in a window until it is closed (Escape, the close button or a
 // quit signal).
-// With `playback` it shows a recorded run's frames, one step per drawn frame
-// at most, and the window's own input does not reach the game.
+// With `playback` it shows a recorded run's frames, and the window's own input
+// does not reach the game.
 int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t seed,
                     const std::filesystem::path& content, engine::Window& window, const Replay* playback = nullptr) {
   RunOutputs outputs(run);
@@ -481,17 +481,23 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::WindowedLoopHooks hooks = window.LoopHooks(world);
   const std::function<bool()> pump = hooks.pumpEvents;
   const int64_t frameLimit = run.maxFrames > 0 ? run.maxFrames : common.frames;
+  constexpr int kCatchUpSteps = 5;
+  bool viewerClosed = false;
   hooks.pumpEvents = [&] {
     if (world.GetInput().GetKeyDown(engine::KeyCode::Escape)) window.RequestClose();
     if (engine::QuitSignals::Requested()) window.RequestClose();
     if (playback != nullptr) {
-      return world.GetTime().frameCount < playback->frames && pump();
+      // The last few frames run one by one below, so no catch-up runs past the recording.
+      if (world.GetTime().frameCount + kCatchUpSteps > playback->frames) return false;
+      viewerClosed = !pump();
+      return !viewerClosed;
     }
     if (frameLimit > 0 && world.GetTime().frameCount >= frameLimit) return false;
     if (run.levels > 0 && run.autoplay && game.LevelsFinished() >= run.levels) return false;
     return pump();
   };
-  const int64_t frames = engine::FrameDriver::RunWindowed(world, hooks, playback != nullptr ? 1 : 5);
+  int64_t frames = engine::FrameDriver::RunWindowed(world, hooks, kCatchUpSteps);
+  for (; playback != nullptr && !viewerClosed && world.GetTime().frameCount < playback->frames; ++frames) world.Step();
   world.RaiseApplicationQuit();
   world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames, " +
                       std::to_string(game.LevelsFinished()) + " levels finished");
@@ -592,6 +598,9 @@ int RunApp(int argc, char** argv) {
   RunOptions run;
   std::string seedText = "1";
   playCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
+  playCommand->add_option("--record", run.record,
+                          "Record the game (seed, content fingerprint, every input event) to this replay file; a "
+                          "recorded game starts new in memory and leaves the saved game alone");
   CLI::App* runCommand = cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
   runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
   runCommand->add_flag("--autoplay", run.autoplay, "The bot plays, through injected input");

@@ -166,9 +166,8 @@ def plot_traces(picked, path):
         panel.set_title(f"level {level} (row {first['row']}, {first['type']})", fontsize=9)
         panel.set_xlabel("distance run")
         panel.grid(alpha=0.3)
+        panel.legend(fontsize=5, loc="upper left")
     panels[0][0].set_ylabel("crowd size")
-    if levels:
-        panels[0][-1].legend(fontsize=6, loc="upper left")
     figure.tight_layout()
     figure.savefig(path, dpi=110)
     plt.close(figure)
@@ -184,19 +183,22 @@ def plot_economy(totals, prices, path):
     axes.plot(levels, medians, color="#c98a00", label="coins earned (median)")
     colours = ["#3b7dd8", "#d8553b", "#4caf50", "#8e44ad"]
     top = max(highs) if highs else 0
-    for (name, ladder), colour in zip(prices.items(), colours):
+    last = levels[-1] if levels else 1
+    for kind, ((name, ladder), colour) in enumerate(zip(prices.items(), colours)):
         spent = 0
+        # Each kind's marks in a column of its own, so the labels stay apart.
+        left = 1 + (last - 1) * kind / max(1, len(prices))
+        right = 1 + (last - 1) * (kind + 1) / max(1, len(prices))
         for count, price in enumerate(ladder, start=1):
             spent += price
             if spent > top * 1.05:
                 break
-            if count in (1, 3, 5, 10, 15, 20, 30, 40) or count == len(ladder):
-                axes.axhline(spent, color=colour, linewidth=0.8, alpha=0.7, linestyle="--")
-                axes.text(levels[-1] if levels else 1, spent, f"{name} x{count}", color=colour, fontsize=7,
-                          ha="right", va="bottom")
+            if count in (5, 10, 20, 30, 40, 50) or count == len(ladder):
+                axes.hlines(spent, left, right, color=colour, linewidth=1, linestyle="--")
+                axes.text(right, spent, f"{name} x{count}", color=colour, fontsize=7, ha="right", va="bottom")
     axes.set_xlabel("levels played")
     axes.set_ylabel("coins")
-    axes.set_title("Coins earned against what the upgrades cost (dashed: the first N of a kind, in all)")
+    axes.set_title("Coins earned against upgrade prices (dashed: the first N upgrades of a kind, in all)", fontsize=10)
     axes.legend(fontsize=8, loc="upper left")
     axes.grid(alpha=0.3)
     figure.tight_layout()

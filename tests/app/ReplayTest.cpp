@@ -374,4 +374,22 @@ TEST(ReplayBinaryTest, OtherContentAndBrokenFilesAreRefusedBeforeAnythingPlays) 
   EXPECT_EQ(played.exitCode, 0) << played.out;
 }
 
+TEST(ReplayBinaryTest, PlayRecordsTooAndItsReplayGivesTheSameSummary) {
+  testsupport::LevelContent content(
+      {testsupport::Row(1, "Normal", 30, {"Start", "", "Gate:0.5;Add-Blue-5;Mul-Blue-2", "", "Enemy:C01-3", "", "End"})});
+  const testsupport::TempFolder temp("mf-replay-play");
+  const std::string dir = temp.Create().string();
+  // No display: play says so and plays its headless autoplay demo, recorded.
+  const testsupport::BinaryRun recorded = testsupport::RunCommandLine(
+      "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(MF_BINARY) + " --quiet --content " + content.Content() +
+      " --data-dir " + dir + "/data play --record " + dir + "/play.replay 2>/dev/null");
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.out;
+  EXPECT_NE(recorded.out.find("\"level\":1,"), std::string::npos) << recorded.out;
+  const testsupport::BinaryRun replayed = testsupport::RunCommandLine(std::string(MF_BINARY) + " --quiet --content " +
+                                                                      content.Content() + " replay --headless " + dir +
+                                                                      "/play.replay --summary - 2>/dev/null");
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+  EXPECT_EQ(replayed.out, recorded.out);
+}
+
 }  // namespace
