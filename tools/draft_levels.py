@@ -208,6 +208,8 @@ def main():
         measured, problem = measure(args, content, header, rows, index, fields)
         if measured is None:
             print(f"draft {attempt} (difficulty {difficulty:.2f}): dropped: {problem}", file=sys.stderr)
+            if "cannot be won" in problem:  # the checker's word for too hard
+                difficulty = max(0.0, difficulty - step)
             continue
         rate, wins, played = measured
         keep = abs(rate - args.target) <= args.tolerance

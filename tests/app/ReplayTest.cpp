@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -333,7 +336,33 @@ TEST(ReplayBinaryTest, ABotRunReplaysToTheSameSummaryEventsAndTrace) {
   EXPECT_EQ(ReadAll(dir + "/s2"), summary);
   EXPECT_EQ(ReadAll(dir + "/e2"), ReadAll(dir + "/e1"));
   EXPECT_EQ(ReadAll(dir + "/t2"), ReadAll(dir + "/t1"));
-  EXPECT_NE(ReadAll(dir + "/t1").find("\"trace\":[["), std::string::npos);
+  // The trace follows the summary: one line per level, starting from the
+  // crowd the level started with, the distance only growing, up to where the
+  // summary says the run ended.
+  std::istringstream summaries(summary);
+  std::istringstream traces(ReadAll(dir + "/t1"));
+  std::string summaryLine;
+  std::string traceLine;
+  int levels = 0;
+  while (std::getline(summaries, summaryLine) && std::getline(traces, traceLine)) {
+    const nlohmann::json level = nlohmann::json::parse(summaryLine);
+    const nlohmann::json trace = nlohmann::json::parse(traceLine);
+    ++levels;
+    EXPECT_EQ(trace["level"], level["level"]);
+    EXPECT_EQ(trace["row"], level["row"]);
+    EXPECT_EQ(trace["result"], level["result"]);
+    const nlohmann::json& points = trace["trace"];
+    ASSERT_GT(points.size(), 10u) << traceLine;
+    EXPECT_EQ(points.front()[1], level["crowd_start"]);
+    int most = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+      EXPECT_GE(points[i][0].get<double>(), points[i - 1][0].get<double>()) << traceLine;
+      most = std::max(most, points[i][1].get<int>());
+    }
+    EXPECT_LE(most, level["crowd_max"].get<int>());
+    EXPECT_NEAR(points.back()[0].get<double>(), level["distance"].get<double>(), 1.01);
+  }
+  EXPECT_EQ(levels, 2);
 }
 
 TEST(ReplayBinaryTest, OtherContentAndBrokenFilesAreRefusedBeforeAnythingPlays) {
