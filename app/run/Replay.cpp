@@ -294,7 +294,7 @@ bool SaveReplay(const std::filesystem::path& file, const Replay& replay, std::st
 bool LoadReplay(const std::filesystem::path& file, Replay& replay, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "cannot read " + file.string();
+    error = file.string() + ": the file is missing or cannot be read";
     return false;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
