@@ -54,8 +54,9 @@ class Catalogue:
 
     def __init__(self, content):
         units = ids(content, "units.csv", lambda row: True)
-        # Plain soldiers by strength; the special kinds are left to the designer.
+        # Plain soldiers by strength, and the kinds that kill many at once (ninjas, giants, bomb carriers).
         self.soldiers = sorted(u for u in units if u.startswith("C"))
+        self.specials = sorted(u for u in units if u.startswith(("S", "D")))
         self.trucks = sorted(u for u in units if u.startswith("V"))
         self.barrels = sorted(u for u in units if u.startswith("N"))
         obstacles = ids(content, "obstacles.csv", lambda row: True)
@@ -68,9 +69,10 @@ def scaled(low, high, amount):
     return int(round(low + (high - low) * amount))
 
 
-def object_text(kind, difficulty, rng, catalogue, cell):
-    """One object of the kind at the difficulty, or None when the content has none of it."""
-    hard = difficulty
+def object_text(kind, difficulty, rng, catalogue, cell, progress):
+    """One object of the kind at the difficulty, or None when the content has none of it. The enemies
+    grow along the level (`progress` 0 ... 1), so the crowd has met gates before the big groups."""
+    hard = difficulty * (0.35 + 0.65 * progress)
     easy = 1.0 - difficulty
     if kind == "gate":
         good = f"Add-Blue-{scaled(3, 12, easy) + rng.randint(0, 2)}"
@@ -78,6 +80,9 @@ def object_text(kind, difficulty, rng, catalogue, cell):
                             f"Add-Red-{scaled(2, 10, hard)}", f"Mul-Red-{rng.choice([2, 3])}"])
         left, right = (good, other) if rng.random() < 0.5 else (other, good)
         return f"Gate:0.5;{left};{right}"
+    if kind == "enemy" and catalogue.specials and rng.random() < 2.0 * (difficulty - 0.5):
+        # Hard drafts meet a few of the special kinds too: the losses the static check cannot see.
+        return f"Enemy:{rng.choice(catalogue.specials)}-{scaled(1, 4, hard)}"
     if kind == "enemy" and catalogue.soldiers:
         tier = catalogue.soldiers[min(len(catalogue.soldiers) - 1, scaled(0, len(catalogue.soldiers) - 1, hard))]
         return f"Enemy:{tier}-{scaled(3, 18, hard) + rng.randint(0, 3)}"
@@ -106,7 +111,7 @@ def draft_cells(difficulty, rng, catalogue, kinds):
     since_gate = 99
     while cell < end - 1:
         kind = "gate" if "gate" in kinds and since_gate >= 2 else rng.choice(others)
-        text = object_text(kind, difficulty, rng, catalogue, cell)
+        text = object_text(kind, difficulty, rng, catalogue, cell, cell / end)
         if text is not None:
             cells[cell - 1] = text
             since_gate = 0 if kind == "gate" else since_gate + 1
