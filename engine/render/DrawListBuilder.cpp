@@ -155,7 +155,21 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // it draws no more, though it leaves the registry only at the frame's end.
   const bool someDying = world.HasPendingNodeDestroys();
   ++buildCount;
-  for (Renderer* renderer : registry.Renderers()) {
+  // Renderers and their nodes lie scattered over the heap, and a crowd's
+  // parts are mostly a cache miss each: fetching them a few entries ahead
+  // lets those misses overlap instead of queuing one after another.
+  const std::vector<Renderer*>& live = registry.Renderers();
+  const size_t liveCount = live.size();
+  constexpr size_t kFetchAhead = 16;
+  constexpr size_t kNodeAhead = 8;
+  for (size_t i = 0; i < liveCount; ++i) {
+    if (i + kFetchAhead < liveCount && live[i + kFetchAhead] != nullptr) {
+      const char* ahead = reinterpret_cast<const char*>(live[i + kFetchAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) live[i + kNodeAhead]->GetNode().PrefetchPose();
+    Renderer* renderer = live[i];
     if (renderer == nullptr || renderer->IsDestroyed()) continue;
     if (someDying && UnderDyingNode(renderer->GetNode())) continue;
     switch (renderer->Kind()) {
