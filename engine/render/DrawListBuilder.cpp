@@ -160,15 +160,23 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // lets those misses overlap instead of queuing one after another.
   const std::vector<Renderer*>& live = registry.Renderers();
   const size_t liveCount = live.size();
-  constexpr size_t kFetchAhead = 16;
-  constexpr size_t kNodeAhead = 8;
+  // Three stages: the renderer, then its node (read from the renderer), then
+  // the node's parent (a moved part's matrix is refreshed from it).
+  constexpr size_t kRendererAhead = 24;
+  constexpr size_t kNodeAhead = 12;
+  constexpr size_t kParentAhead = 6;
   for (size_t i = 0; i < liveCount; ++i) {
-    if (i + kFetchAhead < liveCount && live[i + kFetchAhead] != nullptr) {
-      const char* ahead = reinterpret_cast<const char*>(live[i + kFetchAhead]);
+    if (i + kRendererAhead < liveCount && live[i + kRendererAhead] != nullptr) {
+      const char* ahead = reinterpret_cast<const char*>(live[i + kRendererAhead]);
+      // A mesh renderer spans three cache lines; its mesh sits in the last.
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
     }
     if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) live[i + kNodeAhead]->GetNode().PrefetchPose();
+    if (i + kParentAhead < liveCount && live[i + kParentAhead] != nullptr) {
+      if (const Node* parent = live[i + kParentAhead]->GetNode().GetParent()) parent->PrefetchPose();
+    }
     Renderer* renderer = live[i];
     if (renderer == nullptr || renderer->IsDestroyed()) continue;
     if (someDying && UnderDyingNode(renderer->GetNode())) continue;
