@@ -333,20 +333,25 @@ DrawListBuilder::OpaqueSlot& DrawListBuilder::SlotFor(const Mesh& mesh, const Ma
 }
 
 void DrawListBuilder::AddInstances(InstanceBatch& batch, DrawList& out) {
-  if (batch.instances.empty()) return;
+  if (!batch.source && batch.instances.empty()) return;
   const Material* material = batch.GetSharedMaterial();
   if (material == nullptr) material = &defaultMaterial;
-  out.stats.batchedInstances += static_cast<int>(batch.instances.size());
   if (material->surface == SurfaceType::Transparent) {
+    instanceScratch.clear();
+    batch.AppendInstances(instanceScratch);
+    out.stats.batchedInstances += static_cast<int>(instanceScratch.size());
     const DrawState state = StateOf(batch.GetMesh(), *material);
-    for (const MeshInstance& instance : batch.instances) {
+    for (const MeshInstance& instance : instanceScratch) {
       transparentItems.push_back(
           {state, material, batch.sortingOrder, ViewDepth(glm::vec3(instance.model[3])), instance});
     }
     return;
   }
+  // Straight into the batch it joins.
   std::vector<MeshInstance>& into = SlotFor(batch.GetMesh(), *material).instances;
-  into.insert(into.end(), batch.instances.begin(), batch.instances.end());
+  const size_t before = into.size();
+  batch.AppendInstances(into);
+  out.stats.batchedInstances += static_cast<int>(into.size() - before);
 }
 
 void DrawListBuilder::AddShadow(const Bounds& bounds, DrawList& out) {

@@ -152,6 +152,7 @@ class DrawListBuilder {
   std::vector<TransparentItem> transparentItems;
   std::vector<QuadItem> quadItems;
   std::vector<QuadVertex> quadScratch;
+  std::vector<MeshInstance> instanceScratch;  // a sorted batch's copies
   UiDrawList ui;
 };
 
