@@ -58,6 +58,9 @@ void Node::MarkWorldDirty() {
   worldDirty = true;
   worldRotationDirty = true;
   if (observer != nullptr) observer->OnNodeTransformChanged(*this);
+  // A character's parts are scattered over the heap: ask for all of them
+  // before walking into the first.
+  for (auto& child : children) __builtin_prefetch(&child->worldDirty);
   for (auto& child : children) child->MarkWorldDirty();
 }
 

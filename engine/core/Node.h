@@ -157,7 +157,8 @@ class Node {
 
   // What a draw reads of a clean node (its parent, its world matrix) and what
   // refreshing it reads (its local pose) come first, in the first two cache
-  // lines, so a pass over many nodes can fetch them ahead (PrefetchPose).
+  // lines, so a pass over many nodes can fetch them ahead (PrefetchPose); what
+  // marking a moved subtree stale reads (children, observer) comes next.
   World* world;
   Node* parent = nullptr;  // the World's scene root for root nodes
   mutable glm::mat4 localToWorld{1.0f};
@@ -167,8 +168,9 @@ class Node {
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
   mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-
   std::vector<std::unique_ptr<Node>> children;
+  NodeObserver* observer = nullptr;
+
   std::vector<std::unique_ptr<Component>> components;
 
   std::string name;
@@ -178,7 +180,6 @@ class Node {
   bool activeInHierarchy = true;
   bool destroyPending = false;
   bool tornDown = false;  // destroy hooks and listeners have run
-  NodeObserver* observer = nullptr;
 };
 
 // ---- templates ----

@@ -281,13 +281,14 @@ BulletSystem::CellRange BulletSystem::CellsOf(const engine::Aabb& box) const {
           cell(box.min.z, gridOrigin.z, gridDepth), cell(box.max.z, gridOrigin.z, gridDepth)};
 }
 
+bool BulletSystem::OutsideGrid(const engine::Aabb& reach) const {
+  // No boxes, or past the far side of every box: nothing to meet.
+  return gridWidth == 0 || reach.min.x > gridEnd.x || reach.min.z > gridEnd.z || reach.max.x < gridOrigin.x ||
+         reach.max.z < gridOrigin.z;
+}
+
 bool BulletSystem::HasCandidate(const engine::Aabb& reach, uint32_t mask) const {
-  if (gridWidth == 0) return false;
-  // Past the far side of every box: nothing to meet.
-  if (reach.min.x > gridEnd.x || reach.min.z > gridEnd.z || reach.max.x < gridOrigin.x ||
-      reach.max.z < gridOrigin.z) {
-    return false;
-  }
+  if (OutsideGrid(reach)) return false;
   const CellRange r = CellsOf(reach);
   for (int z = r.z0; z <= r.z1; ++z) {
     for (int x = r.x0; x <= r.x1; ++x) {
@@ -365,7 +366,9 @@ void BulletSystem::Update() {
     if (mask != 0) {
       const float radius = radii[i];
       const engine::Aabb reach{glm::min(from, to) - radius, glm::max(from, to) + radius};
-      if (HasCandidate(reach, mask)) {
+      // Most steps lie short of every box (between the crowd and the enemies):
+      // told apart here, before the cell lookup.
+      if (!OutsideGrid(reach) && HasCandidate(reach, mask)) {
         ++sweepsRun;
         if (Sweep(i, physics, mask, from, to)) continue;
       }

@@ -99,6 +99,8 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
     int z1 = 0;
   };
   CellRange CellsOf(const engine::Aabb& box) const;
+  // Whether the box misses the grid of binned colliders altogether.
+  bool OutsideGrid(const engine::Aabb& reach) const;
   // Whether any binned collider on the mask is within the box.
   bool HasCandidate(const engine::Aabb& reach, uint32_t mask) const;
   // The step's sweep; true when the bullet hit and left the pass.
