@@ -154,6 +154,7 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // A live renderer may sit under a node marked for destruction this frame;
   // it draws no more, though it leaves the registry only at the frame's end.
   const bool someDying = world.HasPendingNodeDestroys();
+  dyingCheckedParent = nullptr;
   ++buildCount;
   // Renderers and their nodes lie scattered over the heap, and a crowd's
   // parts are mostly a cache miss each: fetching them a few entries ahead
@@ -227,10 +228,23 @@ DrawListBuilder::GroupVerdict DrawListBuilder::GroupVerdictOf(Renderer& renderer
 }
 
 bool DrawListBuilder::UnderDyingNode(const Node& node) {
-  for (const Node* at = &node; at != nullptr; at = at->GetParent()) {
-    if (at->IsDestroyed()) return true;
+  if (node.IsDestroyed()) return true;
+  const Node* parent = node.GetParent();
+  if (parent == nullptr) return false;
+  // A character's parts come in a run under a few parents, and nothing is
+  // marked for destruction while the list is built: a parent's answer holds
+  // for the whole build.
+  if (parent != dyingCheckedParent) {
+    dyingCheckedParent = parent;
+    dyingParentVerdict = false;
+    for (const Node* at = parent; at != nullptr; at = at->GetParent()) {
+      if (at->IsDestroyed()) {
+        dyingParentVerdict = true;
+        break;
+      }
+    }
   }
-  return false;
+  return dyingParentVerdict;
 }
 
 bool DrawListBuilder::Visible(glm::vec3 centre, float radius) const {
