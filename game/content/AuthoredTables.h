@@ -1,13 +1,13 @@
 #pragma once
 
-#include "game/level/BulletConfigCollection.h"
-#include "game/level/EnemyConfigCollection.h"
-#include "game/level/GunConfigCollection.h"
-#include "game/level/ObstacleConfigCollection.h"
-#include "game/level/QB_SkillCollection.h"
-#include "game/level/SkinConfig.h"
-#include "game/level/TeamColor.h"
-#include "game/level/ThemeData.h"
+#include "game/tables/BulletConfigCollection.h"
+#include "game/tables/EnemyConfigCollection.h"
+#include "game/tables/GunConfigCollection.h"
+#include "game/tables/ObstacleConfigCollection.h"
+#include "game/tables/QB_SkillCollection.h"
+#include "game/tables/SkinConfig.h"
+#include "game/tables/TeamColor.h"
+#include "game/tables/ThemeData.h"
 
 #include <string>
 #include <string_view>

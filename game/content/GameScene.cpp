@@ -17,7 +17,7 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
-#include "game/level/ConfigManager.h"
+#include "game/tables/ConfigManager.h"
 #include "game/level/EndGameTrigger.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/ui/QB_GUIManager.h"

@@ -6,8 +6,8 @@
 #include "game/core/GameEvents.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/StateMachine.h"
-#include "game/level/MapMasterData.h"
-#include "game/level/TeamColor.h"
+#include "game/tables/MapMasterData.h"
+#include "game/tables/TeamColor.h"
 
 #include <functional>
 #include <string>

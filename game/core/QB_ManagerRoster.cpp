@@ -4,7 +4,7 @@
 #include "engine/log/Logger.h"
 #include "engine/pool/PoolManager.h"
 #include "game/core/QB_Manager.h"
-#include "game/level/BulletConfigCollection.h"
+#include "game/tables/BulletConfigCollection.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 

@@ -4,7 +4,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/routines/Routine.h"
 #include "game/level/CircleLayerInfo.h"
-#include "game/level/MapMasterData.h"
+#include "game/tables/MapMasterData.h"
 
 #include <string>
 #include <vector>

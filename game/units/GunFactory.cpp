@@ -4,10 +4,10 @@
 #include "game/content/AuthoredTables.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
-#include "game/level/BulletConfigCollection.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/UpgradeCollections.h"
-#include "game/level/VanguardParamsGunsCollection.h"
+#include "game/tables/BulletConfigCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/UpgradeCollections.h"
+#include "game/tables/VanguardParamsGunsCollection.h"
 #include "game/units/Guns.h"
 
 #include <algorithm>

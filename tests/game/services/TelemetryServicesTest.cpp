@@ -1,6 +1,6 @@
 #include "game/services/TelemetryServices.h"
 
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/services/abtest/ABTestManager.h"
 #include "game/services/analytics/AnalyticService.h"
 #include "game/services/startup/FirebaseManager.h"

@@ -3,7 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/level/TeamColor.h"
+#include "game/tables/TeamColor.h"
 #include "tests/game/core/FlowFixture.h"
 #include "tests/support/WorldFixture.h"
 

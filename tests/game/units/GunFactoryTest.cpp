@@ -1,7 +1,7 @@
 #include "game/units/GunFactory.h"
 
 #include "game/core/QB_Manager.h"
-#include "game/level/BulletConfigCollection.h"
+#include "game/tables/BulletConfigCollection.h"
 #include "game/units/Guns.h"
 #include "tests/game/units/CombatFixture.h"
 

@@ -2,7 +2,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/content/GameScene.h"
-#include "game/level/GunConfigCollection.h"
+#include "game/tables/GunConfigCollection.h"
 #include "game/ui/screens/UIDialog.h"
 #include "game/ui/screens/UIProgressionComplete.h"
 #include "game/ui/screens/WeaponIcons.h"
