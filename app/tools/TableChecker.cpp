@@ -1,7 +1,7 @@
 #include "app/tools/TableChecker.h"
 
 #include "engine/log/Logger.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/tables/CellGrammar.h"
 #include "game/tables/ContentLimits.h"
 #include "game/tables/MapsCollection.h"

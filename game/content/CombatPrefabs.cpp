@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/CharacterRigs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/PrefabParts.h"

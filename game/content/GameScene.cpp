@@ -30,11 +30,6 @@
 
 namespace game {
 
-GameTables& GameTables::Of(engine::World& world) {
-  if (GameTables* existing = Instance(world)) return *existing;
-  return world.CreateNode("[GameTables]").AddComponent<GameTables>();
-}
-
 namespace {
 
 // The camera's resting pose behind and above the start, looking down the road.

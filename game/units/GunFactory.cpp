@@ -1,7 +1,7 @@
 #include "game/units/GunFactory.h"
 
 #include "engine/core/World.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/tables/BulletConfigCollection.h"

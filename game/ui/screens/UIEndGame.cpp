@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
-#include "game/content/GameScene.h"
+#include "game/tables/GameTables.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/tables/ConfigManagerBase.h"

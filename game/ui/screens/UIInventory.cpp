@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/content/GameScene.h"
+#include "game/tables/GameTables.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"

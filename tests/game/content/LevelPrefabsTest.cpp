@@ -2,7 +2,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/PoolManager.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/GamePrefabs.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/level/QB_CurzePoint.h"

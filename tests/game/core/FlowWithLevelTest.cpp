@@ -2,7 +2,7 @@
 // row: main menu, run, gate, finish, end fight, reward, and back.
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/GameScene.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"

@@ -3,7 +3,7 @@
 #include "game/tables/ShippedTables.h"
 
 #include "engine/log/LogCapture.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/tables/MapsCollection.h"
 #include "game/tables/UnitCollection.h"
 #include "game/tables/UpgradeCollections.h"

@@ -9,7 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/UnitPrefabs.h"
 #include "game/core/QB_Manager.h"

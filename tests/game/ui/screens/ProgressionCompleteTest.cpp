@@ -1,7 +1,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/content/GameScene.h"
+#include "game/tables/GameTables.h"
 #include "game/tables/GunConfigCollection.h"
 #include "game/ui/screens/UIDialog.h"
 #include "game/ui/screens/UIProgressionComplete.h"

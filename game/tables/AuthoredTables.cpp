@@ -1,4 +1,4 @@
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 // The authored tables: what the templates and screens will be looked up by.
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 
 #include <gtest/gtest.h>
 
