@@ -170,11 +170,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   manager->uiShowNumberChar = &countLabel;
   manager->congratulationEffect = &confetti;
   manager->endgameTrigger = trigger;
-  manager->theme = &tables.tables.themes;
-  manager->bulletConfigCollection = &tables.tables.bulletConfigs;
-  manager->teamColors = tables.tables.teamColors;
   // The crowd's own colour: gate halves of it grow the crowd, the others shrink it.
-  manager->currentColor = TeamColorByName(manager->teamColors, kCrowdColorName);
+  manager->currentColor = TeamColorByName(tables.tables.teamColors, kCrowdColorName);
   countPlate.SetData(manager->currentColor.ID, manager->currentColor.Color, 0);
 
   // The player record system starts the game on its first frame.

@@ -399,6 +399,7 @@ void BuildLevelTemplate(Node& root) {
   level.obstacleConfigs = &tables.obstacleConfigs;
   level.gunConfigs = &tables.gunConfigs;
   level.EnemyConfigs = &tables.enemyConfigs;
+  level.themes = &tables.themes;
   level.neutralSoldierPrefab = std::string(kNeutralSoldierPrefab);
   level.roadWidth = kLevelRoadWidth;
   level.sizePerCell = kLevelCellLength;

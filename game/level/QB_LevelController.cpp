@@ -92,10 +92,7 @@ QB_LevelObjectAnchor* QB_LevelController::AnchorAt(int index, const char* what) 
 
 void QB_LevelController::GenerateRoad() {
   engine::World& world = GetWorld();
-  const ThemeItem* theme = nullptr;
-  if (QB_Manager* manager = QB_Manager::Instance(world); manager != nullptr && manager->theme != nullptr) {
-    theme = manager->theme->GetThemeByID(masterData.ThemeID);
-  }
+  const ThemeItem* theme = themes != nullptr ? themes->GetThemeByID(masterData.ThemeID) : nullptr;
   if (theme == nullptr) {
     world.GetLog().Error("QB_LevelController: no theme " + std::to_string(masterData.ThemeID) +
                          "; the level has no road");

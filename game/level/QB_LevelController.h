@@ -27,7 +27,7 @@ class QB_LevelObjectAnchor;
 class QB_TrapBase;
 struct UnitData;
 class UnitCollection;
-struct ThemeItem;
+class ThemeData;
 
 // The level object: lays the road of one level row, places everything on its
 // anchors, spawns opponents when the crowd reaches an anchor, and owns all of it
@@ -42,6 +42,7 @@ class QB_LevelController : public engine::Component {
   const ObstacleConfigCollection* obstacleConfigs = nullptr;
   const GunConfigCollection* gunConfigs = nullptr;
   const EnemyConfigCollection* EnemyConfigs = nullptr;
+  const ThemeData* themes = nullptr;  // the road pieces of each theme
   float roadWidth = 8.0f;
   float sizePerCell = 10.0f;
   // The multiplier stair at the finish (built only when content asks for it).

@@ -43,7 +43,7 @@ class FlowWithLevelTest : public ::testing::Test {
     game::GameScene scene = game::BuildGameScene(*world, options);
     manager = &scene.manager;
     // The crowd's colour is a scene setting; the content's gates are written for a blue crowd.
-    manager->currentColor = game::TeamColorByName(manager->teamColors, game::kCrowdColorName);
+    manager->currentColor = game::TeamColorByName(game::GameTables::Of(*world).tables.teamColors, game::kCrowdColorName);
     // Soldiers are carried down the road by their holder, which rides on the runner.
     if (scene.stickmanGroup.GetParent() == nullptr) scene.stickmanGroup.SetParent(&scene.groupMoving.GetNode(), false);
     auto* config = DUroreduvi::Config::ConfigManagerBase::Instance(*world);

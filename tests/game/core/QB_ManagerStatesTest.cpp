@@ -1,6 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/TextMesh.h"
 #include "game/core/GameEvents.h"
+#include "game/tables/GameTables.h"
 #include "tests/game/core/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST_F(QB_ManagerStatesTest, TheCountLabelShowsTheRosterSizeInTheCrowdColour) {
   engine::Node& label = world->CreateNode("CountLabel");
   auto& text = label.AddComponent<engine::TextMesh>();
   manager->uiShowNumberChar = &label;
-  manager->teamColors = {{0, {1, 0, 0, 1}}, {1, {0, 1, 0, 1}}};
+  game::GameTables::Of(*world).tables.teamColors = {{0, {1, 0, 0, 1}}, {1, {0, 1, 0, 1}}};
   EnterPlaying(3);
   world->Step();
   EXPECT_EQ(text.text, "3");

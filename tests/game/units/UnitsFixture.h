@@ -63,8 +63,6 @@ class UnitsFixture : public testsupport::WorldFixture {
     manager = &w.CreateNode("QB_Manager").AddComponent<game::QB_Manager>();
     manager->stickmanGroup = crowd;
     manager->groupMoving = runner;
-    manager->bulletConfigCollection = &tables.bulletConfigs;
-    manager->teamColors = tables.teamColors;
     manager->currentColor = tables.teamColors[2];  // blue
     manager->currentGunID = "G03";
     // A level already over: losing the last soldier decides nothing more here.
