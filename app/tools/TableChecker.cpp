@@ -9,7 +9,11 @@
 #include "game/tables/TableText.h"
 #include "game/tables/UnitCollection.h"
 #include "game/tables/VanguardParamsGunsCollection.h"
+#include "game/level/EndGameTrigger.h"
+#include "game/level/QB_LevelController.h"
 #include "game/units/GunFactory.h"
+#include "game/units/QB_GroupMovingController.h"
+#include "game/units/QB_SoldierController.h"
 #include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
@@ -37,16 +41,16 @@ constexpr std::string_view kObstacles = "tables/obstacles.csv";
 constexpr std::string_view kRemoteConfigDefaults = "config/remote_config_defaults.json";
 
 // A soldier who touches an enemy dies and deals it this much.
-constexpr float kContactDamage = 100.0f;
-// What the winnability estimate knows of the road: the crowd's speed, a
-// cell's length, how far ahead of its cell a group starts, how long the end
-// fight lasts before the stuck rule settles it, and how far apart in time
-// the enemies of a group are sent.
-constexpr float kCrowdSpeed = 10.0f;
-constexpr float kCellLength = 10.0f;
-constexpr float kSpawnAhead = 25.0f;
-constexpr float kEndFightSeconds = 8.0f;
-constexpr float kSpawnInterval = 0.1f;
+constexpr float kContactDamage = QB_SoldierController::kContactDamage;
+// What the winnability estimate knows of the road, from the code that plays
+// it: the crowd's speed, a cell's length, how far ahead of its cell a group
+// starts, how long the end fight lasts before the stuck rule settles it, and
+// how far apart in time the enemies of a group are sent.
+constexpr float kCrowdSpeed = QB_GroupMovingController::kRunSpeed;
+constexpr float kCellLength = QB_LevelController::kCellLength;
+constexpr float kSpawnAhead = QB_LevelController::kSpawnAhead;
+constexpr float kEndFightSeconds = EndGameTrigger::kEnemyStuckSeconds;
+constexpr float kSpawnInterval = QB_LevelController::kSpawnInterval;
 // The share of the crowd's bullets counted as hits. All of them: the
 // estimate is meant as a bound, so a row it rejects is out of reach for an
 // un-upgraded crowd, not merely hard. Dead enemies stop no bullets, so few
@@ -600,7 +604,7 @@ class Checker {
       // cells 1 and 2 when it is built), by a cell that starts no enemies and
       // trucks together.
       const bool atBuild = row.IsBonus() && (cell == 1 || cell == 2);
-      const int from = cell - 3;
+      const int from = cell - QB_LevelController::kBarrelCellsAhead;
       const bool ahead = from >= 0 && !(enemyCells.contains(from) && truckCells.contains(from));
       if (!atBuild && !ahead) {
         Report(kLevels, line, Cell(cell),

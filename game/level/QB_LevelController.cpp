@@ -282,7 +282,7 @@ void QB_LevelController::GenerateEndGame() {
     endPoint->SetPosition(anchor->GetNode().GetPosition());
     endPoint->SetEulerAngles(anchor->GetNode().GetEulerAngles());
   }
-  totalMapLength = static_cast<float>(masterData.EndIndex + 1) * 10.0f;
+  totalMapLength = static_cast<float>(masterData.EndIndex + 1) * kCellLength;
   if (IsLevelBonus() && endPoint != nullptr) {
     if (engine::Node* finish = endPoint->Find("Finish")) finish->SetActive(true);
     if (engine::Node* wall = endPoint->Find("Wall")) wall->SetActive(false);
