@@ -22,6 +22,7 @@
 #include "game/level/QB_LevelManager.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/QB_NumberCharUI.h"
+#include "game/ui/ScreenEvents.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_SoldierController.h"
 #include "game/units/skills/QB_SkillObjectSpawner.h"
@@ -89,6 +90,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   if (options.registerUI && DUroreduvi::GUI::QB_GUIManager::Instance(world) == nullptr) {
     world.CreateNode("GUIManager").AddComponent<DUroreduvi::GUI::QB_GUIManager>();
   }
+  // The game manager tells the screens and the crowd label what to show through its events.
+  ConnectScreenEvents(world);
 
   // Camera, its resting pose and the sun.
   engine::Node& cameraNode = world.CreateNode("MainCamera");

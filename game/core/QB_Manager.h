@@ -17,7 +17,6 @@
 namespace engine {
 class Node;
 class ParticleSystem;
-class TextMesh;
 }  // namespace engine
 
 namespace game {

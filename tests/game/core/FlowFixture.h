@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/pool/PoolManager.h"
+#include "game/ui/ScreenEvents.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
@@ -110,6 +111,8 @@ class FlowFixture : public testsupport::WorldFixture {
     manager = &managerNode.AddComponent<game::QB_Manager>();
     manager->stickmanGroup = &w.CreateNode("StickmanGroup");
     manager->groupMoving = groupMoving;
+    // The screens and the crowd label hear the manager as in the shipped scene.
+    game::ConnectScreenEvents(w);
   }
 
   // Puts the manager in "Playing" without building a level.
