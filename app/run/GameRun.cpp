@@ -29,7 +29,7 @@
 #include "game/ui/screens/UIGameplay.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/util/CheckScreenAPI.h"
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 
 #include <functional>
 #include <limits>

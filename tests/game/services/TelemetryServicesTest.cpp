@@ -5,7 +5,7 @@
 #include "game/services/analytics/AnalyticService.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "game/services/tracking/GameTrackingManager.h"
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/attribution/AttributionSdk.h"
 #include "platform/messaging/Messaging.h"

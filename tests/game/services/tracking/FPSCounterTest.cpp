@@ -1,4 +1,4 @@
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 
 #include "game/util/DeviceProfile.h"
 #include "platform/benchmark/HardwareBenchmark.h"

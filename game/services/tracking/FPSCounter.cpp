@@ -1,4 +1,4 @@
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 
 #include "engine/ui/Text.h"
 #include "game/services/analytics/AnalyticService.h"
