@@ -118,6 +118,15 @@ struct ShowEndScreen {
   float coins = 0.0f;
 };
 struct HideEndScreen { static constexpr std::string_view kName = "HideEndScreen"; };
+// The boss's health bar and the countdown bar of its next attack, 0..100.
+struct BossHealthShown {
+  static constexpr std::string_view kName = "BossHealthShown";
+  float percent = 0.0f;
+};
+struct BossCountDownShown {
+  static constexpr std::string_view kName = "BossCountDownShown";
+  float percent = 0.0f;
+};
 
 // The crowd-count label over the runner.
 struct CrowdLabelShown {
@@ -194,7 +203,7 @@ using GameEventChannels =
                   events::LogActionPhaseFail, events::TrackGameStart, events::TrackGameResult,
                   events::StartFpsCounting, events::StopFpsCounting, events::EnemyKilled, events::ShowMainMenu,
                   events::ShowGameplayScreen, events::GameplayProgress, events::ShowSettingScreen,
-                  events::HideSettingScreen, events::ShowEndScreen, events::HideEndScreen, events::CrowdLabelShown,
+                  events::HideSettingScreen, events::ShowEndScreen, events::HideEndScreen, events::BossHealthShown, events::BossCountDownShown, events::CrowdLabelShown,
                   events::CrowdCountChanged, events::CrowdColorChanged>;
 
 // The World's game events: a scene singleton, made on first use, so a unit

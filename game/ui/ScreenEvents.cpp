@@ -61,6 +61,12 @@ void ConnectScreenEvents(engine::World& world) {
     gui.HideGUI(GUI::GUI_UIGameplayHandler);
     gui.ShowGUI(GUI::GUI_UIEndGameHandler, GUIParams{e.onHome, e.win, e.coins});
   });
+  Route<events::BossHealthShown>(world, GuiOf, [](QB_GUIManager& gui, const auto& e) {
+    if (UIGameplay* hud = gui.GetGUI<UIGameplay>(GUI::GUI_UIGameplayHandler)) hud->UpdateProgressHealth(e.percent);
+  });
+  Route<events::BossCountDownShown>(world, GuiOf, [](QB_GUIManager& gui, const auto& e) {
+    if (UIGameplay* hud = gui.GetGUI<UIGameplay>(GUI::GUI_UIGameplayHandler)) hud->UpdateProgressCountDown(e.percent);
+  });
   Route<events::HideEndScreen>(world, GuiOf,
                                [](QB_GUIManager& gui, const auto&) { gui.HideGUI(GUI::GUI_UIEndGameHandler); });
 
