@@ -12,7 +12,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/services/TelemetryServices.h"
 #include "game/services/abtest/ABTestManager.h"
@@ -30,8 +30,8 @@
 #include "game/ui/screens/UIGameplay.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/util/CheckScreenAPI.h"
+#include "game/services/tracking/FPSCounter.h"
 #include "platform/ads/AdMediationNetwork.h"
-#include "game/util/FPSCounter.h"
 
 #include <functional>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_CurzePoint.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/UnitCollection.h"
 
 #include <array>
 #include <span>

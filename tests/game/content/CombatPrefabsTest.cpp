@@ -6,7 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/units/BulletKinds.h"
 #include "game/units/QB_EnemyController.h"
 #include "tests/support/WorldFixture.h"
