@@ -1,14 +1,17 @@
 // The characters of the game as it ships move their limbs: soldiers run and
-// shoot, enemies run, charge and fall, all played from the rigs in
-// content/animations by the engine's animation player.
+// shoot, drawn from their rig baked into an animation map, enemies run,
+// charge and fall, played from their rig by the engine's animation player.
 #include "app/run/GameRun.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "engine/math/Rotation.h"
 #include "game/core/QB_Manager.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProperty.h"
+#include "game/effects/AnimationInstancingController.h"
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_SoldierController.h"
 
@@ -44,8 +47,8 @@ TEST(CharacterAnimationTest, SoldiersRunAndShootAndEnemiesRunChargeAndFallInTheS
 
   std::set<std::string> soldierStates;
   std::set<std::string> enemyStates;
-  std::map<const engine::Node*, engine::Quaternion> legs;  // a soldier's left leg, one frame ago
-  int legsThatMoved = 0;
+  std::map<const engine::Renderer*, float> times;  // a soldier's map time, one frame ago
+  int soldiersThatMoved = 0;
   int soldiersWithoutRig = 0;
   for (int frame = 0; frame < 60 * 40; ++frame) {
     world.Step();
@@ -53,17 +56,18 @@ TEST(CharacterAnimationTest, SoldiersRunAndShootAndEnemiesRunChargeAndFallInTheS
     if (manager == nullptr) continue;
     for (game::QB_CharacterController* unit : manager->listCharacters) {
       auto* soldier = dynamic_cast<game::QB_SoldierController*>(unit);
-      const engine::Animator* animator = soldier != nullptr ? AnimatorOf(soldier->animatorManager) : nullptr;
-      if (animator == nullptr || animator->GetController() == nullptr) {
+      auto* baked = soldier != nullptr ? dynamic_cast<game::QB_MeshAnimationHandler*>(soldier->animatorManager) : nullptr;
+      if (baked == nullptr || baked->mapAnimator == nullptr || baked->mapAnimator->currentAnimPlaying == nullptr ||
+          baked->m_renderer.size() != 1) {
         ++soldiersWithoutRig;
         continue;
       }
-      soldierStates.emplace(animator->CurrentState());
-      const engine::Node* leg = soldier->GetNode().Find("Model/LegL");
-      ASSERT_NE(leg, nullptr);
-      const auto last = legs.find(leg);
-      if (last != legs.end() && engine::Angle(last->second, leg->GetLocalRotation()) > 1.0f) ++legsThatMoved;
-      legs[leg] = leg->GetLocalRotation();
+      soldierStates.emplace(baked->mapAnimator->currentAnimPlaying->AnimName);
+      const engine::Renderer* body = baked->m_renderer.front();
+      const float now = body->PropertyBlock().GetFloat(engine::ShaderProperty::AnimTime);
+      const auto last = times.find(body);
+      if (last != times.end() && last->second != now) ++soldiersThatMoved;
+      times[body] = now;
     }
     for (game::QB_CharacterController* unit : manager->listEnemy) {
       auto* enemy = dynamic_cast<game::QB_EnemyController*>(unit);
@@ -77,7 +81,7 @@ TEST(CharacterAnimationTest, SoldiersRunAndShootAndEnemiesRunChargeAndFallInTheS
     }
   }
   EXPECT_EQ(soldiersWithoutRig, 0);
-  EXPECT_GT(legsThatMoved, 100);
+  EXPECT_GT(soldiersThatMoved, 100);
   EXPECT_TRUE(soldierStates.count("Run")) << "soldiers run";
   EXPECT_TRUE(soldierStates.count("Shoot")) << "soldiers shoot";
   EXPECT_TRUE(enemyStates.count("Run")) << "enemies run";

@@ -1,8 +1,11 @@
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/AnimationInstancingController.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProperty.h"
 #include "game/content/UnitPrefabs.h"
 #include "game/units/GunBase.h"
 #include "game/units/QB_EnemyController.h"
@@ -70,39 +73,48 @@ TEST_F(AnimationHandlerTest, AnUnknownAnimationNameChangesNothingAndRaisesNoErro
   EXPECT_TRUE(handler.animator->IsFinished());
 }
 
+// The soldier is drawn from its baked map: what it plays is the map player's
+// clip, and how far it is, the time in its renderer's own overrides.
 TEST_F(AnimationHandlerTest, ASoldierRunsByItselfAndShootsEachTimeItsGunFires) {
   engine::Node& node = Make(game::kSoldierPrefab);
   auto& soldier = *node.GetComponent<game::QB_SoldierController>();
-  auto* handler = dynamic_cast<game::QB_AnimationHandler*>(soldier.animatorManager);
+  auto* handler = dynamic_cast<game::QB_MeshAnimationHandler*>(soldier.animatorManager);
   ASSERT_NE(handler, nullptr);
-  engine::Node* leg = node.Find("Model/LegL");
-  ASSERT_NE(leg, nullptr);
+  ASSERT_NE(handler->mapAnimator, nullptr);
+  ASSERT_EQ(handler->m_renderer.size(), 1u);
+  const engine::Renderer& body = *handler->m_renderer.front();
+  auto playing = [&] { return std::string(handler->mapAnimator->currentAnimPlaying->AnimName); };
+  auto time = [&] { return body.PropertyBlock().GetFloat(engine::ShaderProperty::AnimTime); };
   Steps(1);
-  EXPECT_EQ(handler->animator->CurrentState(), "Run");
-  const engine::Quaternion stride = leg->GetLocalRotation();
+  EXPECT_EQ(playing(), "Run");
+  const float stride = time();
   Steps(8);
-  EXPECT_NE(leg->GetLocalRotation(), stride) << "the legs swing";
+  EXPECT_NE(time(), stride) << "the legs swing";
 
-  // Armed, it kicks back when a volley leaves, and only then.
+  // Armed, it kicks back when a volley leaves, and only then; the kick hands
+  // back to the run by itself.
   soldier.TakeGun("G03", false);
   int volleys = 0;
   int shots = 0;
-  std::string last(handler->animator->CurrentState());
+  int runsAgain = 0;
+  std::string last = playing();
   for (int frame = 0; frame < 150; ++frame) {
     const float wait = soldier.gun->currentTimeToNextAttack;
     soldier.OnUpdate(world->GetTime().FixedStep());
     const bool volley = soldier.gun->currentTimeToNextAttack > wait;
     volleys += volley;
     world->Step();
-    const std::string now(handler->animator->CurrentState());
+    const std::string now = playing();
     if (now == "Shoot" && last != "Shoot") {
       ++shots;
       EXPECT_TRUE(volley) << "frame " << frame;
     }
+    if (now == "Run" && last == "Shoot") ++runsAgain;
     last = now;
   }
   EXPECT_GE(volleys, 3);
   EXPECT_GE(shots, 2);
+  EXPECT_GE(runsAgain, 2);
 }
 
 }  // namespace
