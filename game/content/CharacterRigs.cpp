@@ -49,14 +49,14 @@ void CharacterRigs::Put(std::string_view rig, std::shared_ptr<const engine::Anim
   rigs.emplace_back(std::string(rig), std::move(controller));
 }
 
-const BakedCharacter* CharacterRigs::Baked(std::string_view rig,
+const BakedCharacter* CharacterRigs::Baked(std::string_view name, std::string_view rig,
                                            const std::function<void(engine::Node& root)>& buildModel) {
-  for (const auto& [name, kind] : baked) {
-    if (name == rig) return kind.get();
+  for (const auto& [known, kind] : baked) {
+    if (known == name) return kind.get();
   }
   std::shared_ptr<const engine::AnimatorController> controller = Get(rig);
   if (controller == nullptr) {
-    baked.emplace_back(std::string(rig), nullptr);
+    baked.emplace_back(std::string(name), nullptr);
     return nullptr;
   }
   auto kind = std::make_unique<BakedCharacter>();
@@ -65,14 +65,14 @@ const BakedCharacter* CharacterRigs::Baked(std::string_view rig,
     options.installPhysics = false;
     options.log.console = false;
     engine::World scratch(options);
-    engine::Node& root = scratch.CreateNode(std::string(rig));
+    engine::Node& root = scratch.CreateNode(std::string(name));
     buildModel(root);
     auto& animator = root.AddComponent<engine::Animator>();
     animator.SetController(controller);
     kind->atlas = engine::BakeAnimationAtlas(root, animator);
   }
   for (const engine::AnimationAtlasClip& clip : kind->atlas.clips) {
-    auto material = std::make_unique<engine::Material>(fmt::format("{}_{}", rig, clip.state));
+    auto material = std::make_unique<engine::Material>(fmt::format("{}_{}", name, clip.state));
     material->tintProperty = engine::ShaderProperty::AnimColor;
     material->SetColor(engine::ShaderProperty::AnimColor, glm::vec4(1.0f));
     material->SetTexture(engine::ShaderProperty::AnimMap, &kind->atlas.texture);
@@ -99,7 +99,7 @@ const BakedCharacter* CharacterRigs::Baked(std::string_view rig,
   if (controller->DefaultState() >= 0) {
     kind->defaultAnim = controller->States()[static_cast<size_t>(controller->DefaultState())].name;
   }
-  baked.emplace_back(std::string(rig), std::move(kind));
+  baked.emplace_back(std::string(name), std::move(kind));
   return baked.back().second.get();
 }
 
@@ -111,9 +111,12 @@ std::vector<std::pair<std::string, const BakedCharacter*>> CharacterRigs::BakedS
   return list;
 }
 
-QB_MeshAnimationHandler& AttachBakedCharacter(engine::Node& root, engine::Node& model, const BakedCharacter& kind) {
-  engine::Node& body = root.GetWorld().CreateNode("Body", &model);
-  auto& renderer = body.AddComponent<engine::MeshRenderer>();
+namespace {
+
+AnimationInstancingController& AddMapPart(engine::Node& root, engine::Node& model, const char* name,
+                                          const BakedCharacter& kind) {
+  engine::Node& part = root.GetWorld().CreateNode(name, &model);
+  auto& renderer = part.AddComponent<engine::MeshRenderer>();
   renderer.SetMesh(&kind.atlas.mesh);
   renderer.castShadows = false;  // the character's shadow disc stands for it
   auto& player = root.AddComponent<AnimationInstancingController>();
@@ -121,9 +124,28 @@ QB_MeshAnimationHandler& AttachBakedCharacter(engine::Node& root, engine::Node& 
   player.animDatas = kind.items;
   player.playSpeed = 1.0f;
   player.Init();
+  return player;
+}
+
+}  // namespace
+
+void AttachBakedHelmet(QB_MeshAnimationHandler& handler, engine::Node& model, const BakedCharacter& kind,
+                       engine::Vector4 color) {
+  AnimationInstancingController& player = AddMapPart(handler.GetNode(), model, "Helmet", kind);
+  engine::MaterialPropertyBlock block;
+  block.SetColor(engine::ShaderProperty::AnimColor, color);
+  player.charMesh->SetPropertyBlock(block);
+  handler.mapHelmet = &player;
+  if (handler.mapAnimator != nullptr && handler.mapAnimator->currentAnimPlaying != nullptr) {
+    handler.PlayAnimation(handler.mapAnimator->currentAnimPlaying->AnimName);
+  }
+}
+
+QB_MeshAnimationHandler& AttachBakedCharacter(engine::Node& root, engine::Node& model, const BakedCharacter& kind) {
+  AnimationInstancingController& player = AddMapPart(root, model, "Body", kind);
   auto& handler = root.AddComponent<QB_MeshAnimationHandler>();
   handler.mapAnimator = &player;
-  handler.m_renderer = {&renderer};
+  handler.m_renderer = {player.charMesh};
   handler.PlayAnimation(kind.defaultAnim);
   return handler;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationMap.h"
 #include "engine/core/SceneSingleton.h"
+#include "engine/math/MathTypes.h"
 #include "game/effects/AnimationInstancingController.h"
 
 #include <functional>
@@ -47,9 +48,10 @@ class CharacterRigs : public engine::SceneSingleton<CharacterRigs> {
   void Put(std::string_view rig, std::shared_ptr<const engine::AnimatorController> controller);
 
   // `rig` baked on the model `buildModel` puts below a root, once per World
-  // (in a scratch World of its own, so the game's scene never sees the
-  // model). Null when the rig is missing.
-  const BakedCharacter* Baked(std::string_view rig, const std::function<void(engine::Node& root)>& buildModel);
+  // and `name` (in a scratch World of its own, so the game's scene never
+  // sees the model). Null when the rig is missing.
+  const BakedCharacter* Baked(std::string_view name, std::string_view rig,
+                              const std::function<void(engine::Node& root)>& buildModel);
   // The rigs baked so far, in the order they were first asked for.
   std::vector<std::pair<std::string, const BakedCharacter*>> BakedSoFar() const;
 
@@ -67,5 +69,9 @@ QB_AnimationHandler& AttachCharacterAnimation(engine::Node& root, std::string_vi
 // renderer), the map player that drives it and the handler that character
 // logic talks to, playing the rig's default state.
 QB_MeshAnimationHandler& AttachBakedCharacter(engine::Node& root, engine::Node& model, const BakedCharacter& kind);
+// Adds a "Helmet" part of `kind` (baked on the same rig) below `model` in its
+// own colour, played along with the handler's body.
+void AttachBakedHelmet(QB_MeshAnimationHandler& handler, engine::Node& model, const BakedCharacter& kind,
+                       engine::Vector4 color);
 
 }  // namespace game

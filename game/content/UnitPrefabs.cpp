@@ -110,7 +110,7 @@ struct SoldierModel {
 
 SoldierModel BuildSoldierModel(Node& root) {
   engine::World& world = root.GetWorld();
-  const BakedCharacter* kind = CharacterRigs::Of(world).Baked("soldier", [](Node& bakeRoot) {
+  const BakedCharacter* kind = CharacterRigs::Of(world).Baked("soldier", "soldier", [](Node& bakeRoot) {
     BuildStickFigure(bakeRoot, Paint(bakeRoot.GetWorld(), "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
   });
   SoldierModel built;

@@ -14,11 +14,15 @@ class QB_MeshAnimationHandler : public QB_AnimationHandlerBase {
  public:
   QB_MeshAnimatorManager* meshAnimator = nullptr;
   AnimationInstancingController* mapAnimator = nullptr;
+  // A part baked apart in a colour of its own (may be absent): it plays
+  // every name it has along with the body, and takes no tint.
+  AnimationInstancingController* mapHelmet = nullptr;
 
   // On the map player a looping clip already playing carries on; a clip that
   // plays once starts again, and when done hands over to the one its item
   // names (or holds its end).
   void PlayAnimation(std::string_view i_triggerName) override;
+  std::string_view PlayingAnimation() const override;
   // Moves the map player on (Update does this each frame).
   void Advance(float deltaTime);
 
