@@ -79,9 +79,7 @@ void AnimationInstancingController::OnUpdate(float deltaTime) {
 void AnimationInstancingController::WriteTime() {
   if (charMesh == nullptr) return;
   if (isUsePropertyBlock) {
-    charMesh->GetPropertyBlock(propertyBlock);
-    propertyBlock.SetFloat(animTimeId, proccessAnim);
-    charMesh->SetPropertyBlock(propertyBlock);
+    charMesh->SetPropertyFloat(animTimeId, proccessAnim);
   } else if (charMesh->GetSharedMaterial() != nullptr) {
     charMesh->GetSharedMaterial()->SetFloat(animTimeId, proccessAnim);
   }
