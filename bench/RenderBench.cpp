@@ -251,8 +251,14 @@ void BM_GameSceneAnimation(benchmark::State& state) {
   state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
   state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
 }
+#ifdef NDEBUG
 BENCHMARK(BM_GameSceneAnimation)
     ->Args({2000, 300})
+#else
+// The smoke run only shows the case works.
+BENCHMARK(BM_GameSceneAnimation)
+    ->Args({200, 30})
+#endif
     ->Iterations(benchfight::kMeasuredFrames)
     ->Unit(benchmark::kMicrosecond);
 
