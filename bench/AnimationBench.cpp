@@ -1,9 +1,11 @@
 // The CPU cost of animating a crowd: 2000 soldiers and 300 enemies built from
-// the game's templates, each played by its rig from content/animations. One
-// iteration is one frame of the animation pass (what every animator's
-// LateUpdate does), with soldiers firing at a gun's pace (each asks for
-// "Shoot" every 0.4 s, staggered) and enemies charging. The draw-list case
-// shows the animated crowd still draws in a handful of instanced batches.
+// the game's templates. Soldiers play their rig baked into one animation map
+// (the CPU only moves each one's time on; the GPU moves the vertices),
+// enemies are played from their rig by the animation player. One iteration
+// is one frame of the animation pass (what the handlers' Update and the
+// animators' LateUpdate do), with soldiers firing at a gun's pace (each asks
+// for "Shoot" every 0.4 s, staggered) and enemies charging. The draw-list
+// case shows the animated crowd still draws in a handful of instanced batches.
 #include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -13,6 +15,7 @@
 #include "game/content/CombatPrefabs.h"
 #include "game/content/UnitPrefabs.h"
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_SoldierController.h"
 
@@ -46,14 +49,16 @@ struct AnimatedCrowd {
       engine::Node& node = world.Instantiate(*soldierPrefab, {radius * std::cos(angle), 0.0f, radius * std::sin(angle)},
                                              engine::kIdentityRotation);
       soldiers.push_back(node.GetComponent<game::QB_SoldierController>()->animatorManager);
-      animators.push_back(node.GetComponent<engine::Animator>());
+      if (auto* baked = dynamic_cast<game::QB_MeshAnimationHandler*>(soldiers.back())) mapped.push_back(baked);
+      if (auto* animator = node.GetComponent<engine::Animator>()) animators.push_back(animator);
     }
     for (int i = 0; i < enemyCount; ++i) {
       engine::Node& node = world.Instantiate(
           *enemyPrefab, {static_cast<float>(i % 15) - 7.0f, 0.0f, 25.0f + static_cast<float>(i / 15)},
           engine::kIdentityRotation);
       node.GetComponent<game::QB_EnemyController>()->animatorManager->PlayAnimation(i % 2 == 0 ? "Attack" : "Run");
-      animators.push_back(node.GetComponent<engine::Animator>());
+      if (auto* animator = node.GetComponent<engine::Animator>()) animators.push_back(animator);
+      if (auto* baked = node.GetComponent<game::QB_MeshAnimationHandler>()) mapped.push_back(baked);
     }
     engine::Node& eye = world.CreateNode("Camera");
     eye.SetTag("MainCamera");
@@ -63,18 +68,21 @@ struct AnimatedCrowd {
     world.CreateNode("Sun").AddComponent<engine::Light>();
     // Staggered start, as soldiers joining one a frame have.
     for (size_t i = 0; i < animators.size(); ++i) animators[i]->Advance(kFrame * static_cast<float>(i % 60));
+    for (size_t i = 0; i < mapped.size(); ++i) mapped[i]->Advance(kFrame * static_cast<float>(i % 60));
   }
 
   void Frame() {
     for (size_t i = frame % kShootEveryFrames; i < soldiers.size(); i += kShootEveryFrames) {
       soldiers[i]->PlayAnimation("Shoot");
     }
+    for (game::QB_MeshAnimationHandler* handler : mapped) handler->Advance(kFrame);
     for (engine::Animator* animator : animators) animator->Advance(kFrame);
     ++frame;
   }
 
   engine::World world;
   std::vector<game::QB_AnimationHandlerBase*> soldiers;
+  std::vector<game::QB_MeshAnimationHandler*> mapped;
   std::vector<engine::Animator*> animators;
   size_t frame = 0;
 };
@@ -84,6 +92,7 @@ void BM_AnimateCrowd(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) crowd.Frame();
   for (auto _ : state) crowd.Frame();
   state.counters["animators"] = static_cast<double>(crowd.animators.size());
+  state.counters["map_players"] = static_cast<double>(crowd.mapped.size());
 }
 BENCHMARK(BM_AnimateCrowd)->Args({2000, 300})->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 // context is needed; the GL backend only uploads what this builds. Two
 // scenes: a stand-in of capsules, and the shipped game scene with its own
 // prefabs (soldiers, enemies, tracers, shadows) and the HUD.
+#include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "GameFight.h"
 #include "game/core/QB_Manager.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/units/BulletSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -219,5 +221,45 @@ void BM_FrameSubmissionGameSceneStill(benchmark::State& state) {
   Report(state, drawList);
 }
 BENCHMARK(BM_FrameSubmissionGameSceneStill)->Args({2000, 300})->Unit(benchmark::kMicrosecond);
+
+// The shipped scene's animation pass alone: every soldier's and enemy's
+// handler or animator moved on one frame (what their Update and LateUpdate do
+// in a frame of play), the rest of the frame untimed. Soldiers play baked maps,
+// so this is their CPU share; the GPU moves their vertices. The draw list
+// after the last frame shows the animated crowd's calls, with the HUD.
+void BM_GameSceneAnimation(benchmark::State& state) {
+  benchfight::GameFight scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  engine::DrawListBuilder builder;
+  engine::DrawList drawList;
+  builder.SetDefaultFont(scene.font.get());
+  constexpr float kFrame = 1.0f / 60.0f;
+  std::vector<game::QB_MeshAnimationHandler*> mapped;
+  std::vector<engine::Animator*> animators;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.Frame();
+    mapped = scene.world.FindObjectsOfType<game::QB_MeshAnimationHandler>();
+    animators = scene.world.FindObjectsOfType<engine::Animator>();
+    state.ResumeTiming();
+    for (game::QB_MeshAnimationHandler* handler : mapped) handler->Advance(kFrame);
+    for (engine::Animator* animator : animators) animator->Advance(kFrame);
+  }
+  builder.Build(scene.world, {1080, 1920}, drawList);
+  Report(state, drawList);
+  state.counters["map_players"] = static_cast<double>(mapped.size());
+  state.counters["animators"] = static_cast<double>(animators.size());
+  state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
+  state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
+}
+#ifdef NDEBUG
+BENCHMARK(BM_GameSceneAnimation)
+    ->Args({2000, 300})
+#else
+// The smoke run only shows the case works.
+BENCHMARK(BM_GameSceneAnimation)
+    ->Args({200, 30})
+#endif
+    ->Iterations(benchfight::kMeasuredFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

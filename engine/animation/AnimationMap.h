@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/math/MathTypes.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 
 #include <cstdint>
 #include <string>
@@ -38,5 +40,32 @@ struct AnimationMap {
 // merged, in `root`'s space) into a map named "<root>_<clip>.animMap";
 // empty (0 x 0) for an unknown state.
 AnimationMap BakeAnimationMap(Node& root, Animator& animator, std::string_view state);
+
+// Every state of a rig in one map, for drawing a whole crowd of the kind in
+// one call whatever each character is playing: each state's rows stacked
+// from the first state up (as many rows as its own map would have), vertex j
+// at pixel j with its position and at pixel width / 2 + j with its normal.
+struct AnimationAtlasClip {
+  std::string state;
+  int firstRow = 0;
+  int rows = 0;
+  float length = 0.0f;  // seconds the rows cover, the state's speed counted in
+  bool loop = true;
+};
+
+struct AnimationAtlas {
+  Mesh mesh;        // the merged model in the default state's first pose; its bounds hold every pose
+  Texture texture;  // RGBA16F
+  std::vector<AnimationAtlasClip> clips;
+  int vertexCount = 0;
+
+  // Null for a state the rig does not have.
+  const AnimationAtlasClip* Find(std::string_view state) const;
+};
+
+// Bakes every state of `animator` on the model below `root`. Empty (no
+// clips, 0 x 0 texture) when the animator has no controller. Leaves the
+// animator in its default state.
+AnimationAtlas BakeAnimationAtlas(Node& root, Animator& animator);
 
 }  // namespace engine

@@ -13,10 +13,13 @@ class Mesh;
 struct Texture;
 
 // One drawn copy of a mesh. `params`: x = "_Metallic", zw = texture offset.
+// `anim` (baked animation maps only): "_AnimTime", "_AnimLen",
+// "_AnimFirstRow", "_AnimRows", so copies in different clips share a call.
 struct MeshInstance {
   glm::mat4 model{1.0f};
   glm::vec4 color{1.0f};
   glm::vec4 params{0.0f};
+  glm::vec4 anim{0.0f};
 };
 
 // Instances of one mesh with one material: a single instanced draw call.
@@ -26,6 +29,7 @@ struct MeshBatch {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   const Texture* texture = nullptr;  // null: untextured
+  const Texture* animationMap = nullptr;  // set: vertices come from this baked map
   glm::vec2 textureScale{1.0f};
   bool lit = true;
   MeshBlend blend = MeshBlend::None;

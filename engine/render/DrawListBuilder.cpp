@@ -68,6 +68,7 @@ size_t DrawListBuilder::BatchKeyHash::operator()(const BatchKey& key) const {
 
 size_t DrawListBuilder::DrawStateHash::operator()(const DrawState& state) const {
   size_t h = Mix(std::hash<const void*>()(state.mesh), std::hash<const void*>()(state.texture));
+  h = Mix(h, std::hash<const void*>()(state.animationMap));
   h = Mix(h, std::hash<float>()(state.textureScale.x));
   h = Mix(h, std::hash<float>()(state.textureScale.y));
   return Mix(h, static_cast<size_t>(state.lit) * 8 + static_cast<size_t>(state.surface));
@@ -77,6 +78,7 @@ DrawListBuilder::DrawState DrawListBuilder::StateOf(const Mesh& mesh, const Mate
   DrawState state;
   state.mesh = &mesh;
   state.texture = material.MainTexture();
+  state.animationMap = material.GetTexture(ShaderProperty::AnimMap);
   state.textureScale = material.GetTextureScale(material.textureProperty);
   state.lit = material.lit;
   state.surface = material.surface;
@@ -88,6 +90,7 @@ MeshBatch DrawListBuilder::BatchOf(const DrawState& state, const Material* mater
   batch.mesh = state.mesh;
   batch.material = material;
   batch.texture = state.texture;
+  batch.animationMap = state.animationMap;
   batch.textureScale = state.textureScale;
   batch.lit = state.lit;
   batch.blend = state.surface == SurfaceType::Opaque     ? MeshBlend::None
@@ -301,6 +304,10 @@ MeshInstance DrawListBuilder::MaterialInstanceOf(const Material& material) {
   const glm::vec2 offset = material.GetTextureOffset(material.textureProperty);
   instance.params.z = offset.x;
   instance.params.w = offset.y;
+  if (material.GetTexture(ShaderProperty::AnimMap) != nullptr) {
+    instance.anim = {material.GetFloat(ShaderProperty::AnimTime), material.GetFloat(ShaderProperty::AnimLen),
+                     material.GetFloat(ShaderProperty::AnimFirstRow), material.GetFloat(ShaderProperty::AnimRows)};
+  }
   return instance;
 }
 
@@ -310,6 +317,11 @@ void DrawListBuilder::ApplyBlock(const MaterialPropertyBlock& block, const Mater
   block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset);
   instance.params.z = offset.x;
   instance.params.w = offset.y;
+  // Only copies playing a baked map read these; a renderer sets its own time.
+  if (instance.anim.y != 0.0f) {
+    if (auto time = block.FindFloat(ShaderProperty::AnimTime)) instance.anim.x = *time;
+    if (auto length = block.FindFloat(ShaderProperty::AnimLen)) instance.anim.y = *length;
+  }
 }
 
 MeshInstance DrawListBuilder::InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model) {

@@ -73,6 +73,7 @@ class DrawListBuilder {
   struct DrawState {
     const Mesh* mesh = nullptr;
     const Texture* texture = nullptr;
+    const Texture* animationMap = nullptr;
     glm::vec2 textureScale{1.0f};
     bool lit = true;
     SurfaceType surface = SurfaceType::Opaque;

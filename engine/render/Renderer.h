@@ -39,6 +39,10 @@ class Renderer : public Component {
   void GetPropertyBlock(MaterialPropertyBlock& out) const { out = propertyBlock; }
   const MaterialPropertyBlock& PropertyBlock() const { return propertyBlock; }
   bool HasPropertyBlock() const { return !propertyBlock.IsEmpty(); }
+  // One float of this renderer's overrides, the rest left as it is: what
+  // reading the block, setting the float and setting the block back does,
+  // without the copies (a crowd's animation time changes every frame).
+  void SetPropertyFloat(PropertyId id, float value) { propertyBlock.SetFloat(id, value); }
 
   // Soft blob shadow on the ground under it.
   bool castShadows = true;

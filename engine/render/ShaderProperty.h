@@ -26,6 +26,15 @@ inline constexpr PropertyId AnimColor = PropertyToId("_AnimColor");
 inline constexpr PropertyId Metallic = PropertyToId("_Metallic");
 inline constexpr PropertyId BaseMap = PropertyToId("_BaseMap");
 inline constexpr PropertyId MainTexture = PropertyToId("_MainTexture");
+// Baked animation maps: the map (positions, then normals, of every vertex per
+// row), and per drawn copy the time within the clip, the clip's length, its
+// first row in the map and its number of rows (negative: it plays once and
+// holds its last row instead of wrapping).
+inline constexpr PropertyId AnimMap = PropertyToId("_AnimMap");
+inline constexpr PropertyId AnimTime = PropertyToId("_AnimTime");
+inline constexpr PropertyId AnimLen = PropertyToId("_AnimLen");
+inline constexpr PropertyId AnimFirstRow = PropertyToId("_AnimFirstRow");
+inline constexpr PropertyId AnimRows = PropertyToId("_AnimRows");
 }  // namespace ShaderProperty
 
 }  // namespace engine

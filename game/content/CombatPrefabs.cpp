@@ -13,6 +13,7 @@
 #include "game/content/PrefabParts.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/tables/ConfigManagerBase.h"
 #include "game/tables/VanguardParamsGunsCollection.h"
 #include "game/units/BulletKinds.h"
@@ -151,6 +152,7 @@ void BuildHatchet(Node& gun, engine::World& world) {
 // Built like the player's soldiers, so the two sides read as the same kind of figure.
 constexpr float kEnemyHipHeight = 0.64f;
 constexpr float kEnemyShoulderHeight = 1.12f;
+constexpr Vector4 kEnemyDark{0.18f, 0.05f, 0.05f, 1.0f};
 
 Node& AddLimb(Node& parent, const char* name, engine::Material& material, Vector3 pivot, float length,
               float thickness, std::vector<engine::Renderer*>& tinted) {
@@ -163,7 +165,7 @@ Node& AddLimb(Node& parent, const char* name, engine::Material& material, Vector
 }
 
 void BuildEnemySoldier(Node& root) {
-  const EnemyFigure figure = BuildEnemyFigure(root);
+  const EnemyFigure figure = BuildEnemyFigure(root, true);
   auto& enemy = root.AddComponent<QB_EnemyController>();
   WireEnemyFigure(enemy, figure);
 }
@@ -278,34 +280,67 @@ std::optional<BulletLook> LookOfBulletRecord(std::string_view id) {
 
 }  // namespace
 
-EnemyFigure BuildEnemyFigure(Node& root) {
-  engine::World& world = root.GetWorld();
-  root.SetTag("Enemy");
-  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
+// The enemy stick-man's parts below `model`: the body (torso, head, limbs on
+// the joints the rig in content/animations/enemy.anim swings), tinted per
+// enemy, and the dark helmet and visor (an enemy at a glance, and which way
+// it faces), each when asked for.
+void AddEnemyParts(Node& model, bool withBody, bool withDark, std::vector<engine::Renderer*>& tinted) {
+  engine::World& world = model.GetWorld();
   // Tinted per enemy through property blocks; the material stays white so
   // the running red, the hit flash and the dead black all come from the tint.
   engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
-  engine::Material& dark = Paint(world, "EnemyDark", {0.18f, 0.05f, 0.05f, 1.0f});
+  engine::Material& dark = Paint(world, "EnemyDark", kEnemyDark);
+  if (withBody) {
+    tinted.push_back(&AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f}));
+    tinted.push_back(&AddPart(model, "Head", PrimitiveType::Sphere, body, {0.0f, 1.42f, 0.0f}, Vector3(0.32f)));
+  }
+  if (withDark) {
+    AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
+    AddPart(model, "Visor", PrimitiveType::Box, dark, {0.0f, 1.43f, 0.13f}, {0.26f, 0.07f, 0.08f});
+  }
+  if (withBody) {
+    AddLimb(model, "LegLeft", body, {-0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
+    AddLimb(model, "LegRight", body, {0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
+    AddLimb(model, "ArmLeft", body, {-0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
+    AddLimb(model, "ArmRight", body, {0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
+  }
+}
+
+// The rig baked on the body and on the helmet and visor apart, so the body
+// takes the enemy's tint and the helmet keeps its own colour.
+QB_AnimationHandlerBase* AttachBakedEnemy(Node& root, Node& model) {
+  CharacterRigs& rigs = CharacterRigs::Of(root.GetWorld());
+  auto bake = [](bool withBody, bool withDark) {
+    return [withBody, withDark](Node& bakeRoot) {
+      std::vector<engine::Renderer*> ignored;
+      AddEnemyParts(bakeRoot.GetWorld().CreateNode("Model", &bakeRoot), withBody, withDark, ignored);
+    };
+  };
+  const BakedCharacter* body = rigs.Baked("enemy", "enemy", bake(true, false));
+  const BakedCharacter* dark = rigs.Baked("enemy.helmet", "enemy", bake(false, true));
+  if (body == nullptr || dark == nullptr) return nullptr;
+  QB_MeshAnimationHandler& handler = AttachBakedCharacter(root, model, *body);
+  AttachBakedHelmet(handler, model, *dark, kEnemyDark);
+  return &handler;
+}
+
+EnemyFigure BuildEnemyFigure(Node& root, bool baked) {
+  engine::World& world = root.GetWorld();
+  root.SetTag("Enemy");
+  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
 
   EnemyFigure figure;
   AddUnitRenderGroup(root);
   Node& model = world.CreateNode("Model", &root);
   figure.model = &model;
-  std::vector<engine::Renderer*> tinted;
-  auto& torso = AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
-  tinted.push_back(&torso);
-  tinted.push_back(&AddPart(model, "Head", PrimitiveType::Sphere, body, {0.0f, 1.42f, 0.0f}, Vector3(0.32f)));
-  // A dark helmet and a band over the eyes: an enemy at a glance, and which way it faces.
-  AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
-  AddPart(model, "Visor", PrimitiveType::Box, dark, {0.0f, 1.43f, 0.13f}, {0.26f, 0.07f, 0.08f});
-  // The rig in content/animations/enemy.anim swings these joints.
-  AddLimb(model, "LegLeft", body, {-0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
-  AddLimb(model, "LegRight", body, {0.1f, kEnemyHipHeight, 0.0f}, 0.64f, 0.13f, tinted);
-  AddLimb(model, "ArmLeft", body, {-0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
-  AddLimb(model, "ArmRight", body, {0.22f, kEnemyShoulderHeight, 0.0f}, 0.46f, 0.1f, tinted);
-  QB_AnimationHandler& animator = AttachCharacterAnimation(root, "enemy", tinted);
-  animator.ChangeColor(QB_EnemyController::kRunningColor);
-  figure.animator = &animator;
+  QB_AnimationHandlerBase* handler = baked ? AttachBakedEnemy(root, model) : nullptr;
+  if (handler == nullptr) {
+    std::vector<engine::Renderer*> tinted;
+    AddEnemyParts(model, true, true, tinted);
+    handler = &AttachCharacterAnimation(root, "enemy", tinted);
+  }
+  handler->ChangeColor(QB_EnemyController::kRunningColor);
+  figure.animator = handler;
 
   Node& shadow = world.CreateNode("Shadow", &root);
   shadow.SetLocalPosition({0.0f, 0.02f, 0.0f});

@@ -14,12 +14,12 @@ class World;
 namespace game {
 
 class QB_EnemyController;
-class QB_AnimationHandler;
+class QB_AnimationHandlerBase;
 
 // The parts of an enemy stick-man: what its controller is wired to.
 struct EnemyFigure {
   engine::Node* model = nullptr;  // the figure; accessories go under it
-  QB_AnimationHandler* animator = nullptr;
+  QB_AnimationHandlerBase* animator = nullptr;
   engine::CapsuleCollider* collider = nullptr;  // a trigger until the enemy sees the crowd
   engine::Rigidbody* body = nullptr;
   engine::Node* shadow = nullptr;
@@ -27,8 +27,12 @@ struct EnemyFigure {
 
 // The enemy stick-man every enemy kind is built on: tagged "Enemy" on the
 // "Enemy" layer, limbs the animator swings, helmet and visor, blob shadow,
-// a height-locked body and a capsule trigger.
-EnemyFigure BuildEnemyFigure(engine::Node& root);
+// a height-locked body and a capsule trigger. `baked`: drawn from the enemy
+// rig baked into animation maps (the plain soldier, met by the hundred: a
+// crowd of them is two draw calls); otherwise built of parts the animation
+// player moves (the kinds that carry accessories on their figure, which
+// then fall with it).
+EnemyFigure BuildEnemyFigure(engine::Node& root, bool baked = false);
 // Points an enemy controller at its figure's parts.
 void WireEnemyFigure(QB_EnemyController& enemy, const EnemyFigure& figure);
 

@@ -9,13 +9,15 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderGroup.h"
 #include "engine/tween/TweenManager.h"
+#include "game/content/CharacterRigs.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/GameScene.h"
 #include "game/content/PrefabParts.h"
+#include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/effects/SelfReturnToPool.h"
 #include "game/units/QB_SoldierController.h"
-#include "game/units/StickmanAnimator.h"
 #include "game/units/enemies/QB_BarrelTrap.h"
 #include "game/units/enemies/QB_EnemyBombController.h"
 #include "game/units/enemies/QB_EnemyBossSoloController.h"
@@ -41,6 +43,8 @@ using prefab::AddNode;
 using prefab::AddPart;
 using prefab::Paint;
 using prefab::Translucent;
+
+constexpr Vector4 kRiderDark{0.18f, 0.05f, 0.05f, 1.0f};
 
 // The kinds are the enemy stick-man scaled up or down as a whole: collider,
 // shadow and model grow together.
@@ -127,28 +131,58 @@ void BuildBoss(Node& root) {
 
 // ---------------------------------------------------------------- trucks
 
+// A rider's figure below `model`: the body holding on with its arms up, and
+// the dark helmet, each when asked for.
+void AddRiderParts(Node& model, bool withBody, bool withHelmet) {
+  engine::World& world = model.GetWorld();
+  engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
+  engine::Material& dark = Paint(world, "EnemyDark", kRiderDark);
+  if (withBody) {
+    AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
+    AddPart(model, "Head", PrimitiveType::Sphere, body, {0.0f, 1.42f, 0.0f}, Vector3(0.32f));
+    AddPart(model, "Legs", PrimitiveType::Capsule, body, {0.0f, 0.35f, 0.0f}, {0.3f, 0.32f, 0.2f});
+    // Arms up, holding on.
+    AddPart(model, "ArmLeft", PrimitiveType::Capsule, body, {-0.24f, 1.3f, 0.0f}, {0.1f, 0.22f, 0.1f},
+            {0.0f, 0.0f, 25.0f});
+    AddPart(model, "ArmRight", PrimitiveType::Capsule, body, {0.24f, 1.3f, 0.0f}, {0.1f, 0.22f, 0.1f},
+            {0.0f, 0.0f, -25.0f});
+  }
+  if (withHelmet) AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
+}
+
+// Riders are played from the enemy rig baked on their own figure (it has no
+// limbs to swing: it rides, and on "Dead" falls backwards off the truck).
 void BuildRider(Node& root) {
   engine::World& world = root.GetWorld();
-  engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
-  engine::Material& dark = Paint(world, "EnemyDark", {0.18f, 0.05f, 0.05f, 1.0f});
+  CharacterRigs& rigs = CharacterRigs::Of(world);
+  auto bake = [](bool withBody, bool withHelmet) {
+    return [withBody, withHelmet](Node& bakeRoot) {
+      Node& model = bakeRoot.GetWorld().CreateNode("Model", &bakeRoot);
+      model.SetLocalScale(Vector3(0.75f));
+      AddRiderParts(model, withBody, withHelmet);
+    };
+  };
+  const BakedCharacter* body = rigs.Baked("rider", "enemy", bake(true, false));
+  const BakedCharacter* helmet = rigs.Baked("rider.helmet", "enemy", bake(false, true));
   Node& model = world.CreateNode("Model", &root);
-  model.SetLocalScale(Vector3(0.75f));
-  std::vector<engine::Renderer*> tinted;
-  tinted.push_back(&AddPart(model, "Torso", PrimitiveType::Capsule, body, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f}));
-  tinted.push_back(&AddPart(model, "Head", PrimitiveType::Sphere, body, {0.0f, 1.42f, 0.0f}, Vector3(0.32f)));
-  AddPart(model, "Helmet", PrimitiveType::Sphere, dark, {0.0f, 1.5f, -0.01f}, {0.35f, 0.2f, 0.35f});
-  tinted.push_back(&AddPart(model, "Legs", PrimitiveType::Capsule, body, {0.0f, 0.35f, 0.0f}, {0.3f, 0.32f, 0.2f}));
-  // Arms up, holding on.
-  tinted.push_back(&AddPart(model, "ArmLeft", PrimitiveType::Capsule, body, {-0.24f, 1.3f, 0.0f},
-                            {0.1f, 0.22f, 0.1f}, {0.0f, 0.0f, 25.0f}));
-  tinted.push_back(&AddPart(model, "ArmRight", PrimitiveType::Capsule, body, {0.24f, 1.3f, 0.0f},
-                            {0.1f, 0.22f, 0.1f}, {0.0f, 0.0f, -25.0f}));
-  auto& animator = root.AddComponent<StickmanAnimator>();
-  animator.model = &model;
-  animator.tinted = tinted;
-  animator.SetColor(QB_EnemyController::kRunningColor);
+  QB_AnimationHandlerBase* handler = nullptr;
+  if (body != nullptr && helmet != nullptr) {
+    QB_MeshAnimationHandler& baked = AttachBakedCharacter(root, model, *body);
+    AttachBakedHelmet(baked, model, *helmet, kRiderDark);
+    handler = &baked;
+  } else {
+    // Without the rig the rider sits still and, shot, just turns black.
+    model.SetLocalScale(Vector3(0.75f));
+    AddRiderParts(model, true, true);
+    std::vector<engine::Renderer*> tinted;
+    for (engine::Renderer* part : model.GetComponentsInChildren<engine::Renderer>()) {
+      if (part->GetNode().GetName() != "Helmet") tinted.push_back(part);
+    }
+    handler = &AttachCharacterAnimation(root, "enemy", std::move(tinted));
+  }
+  handler->ChangeColor(QB_EnemyController::kRunningColor);
   auto& rider = root.AddComponent<QB_EnemyTruckController>();
-  rider.mAnimator = &animator;
+  rider.mAnimator = handler;
 }
 
 void BuildTruck(Node& root) {

@@ -16,6 +16,7 @@
 #include "game/content/GameMaterials.h"
 #include "game/content/PrefabParts.h"
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/effects/SelfReturnToPool.h"
 #include "game/units/QB_CoinItem.h"
 #include "game/units/QB_GateController.h"
@@ -96,6 +97,39 @@ StickFigure BuildStickFigure(Node& root, engine::Material& skin, bool armed) {
   return figure;
 }
 
+// A soldier's model: the stick figure baked once per World into an animation
+// map that every soldier plays on the GPU (a whole crowd is one draw call,
+// whatever each soldier is doing), the hand its gun hangs from, and the
+// handler that character logic asks for animations and tints. Without the
+// rig the figure is built of parts and stands still.
+struct SoldierModel {
+  Node* model = nullptr;
+  Node* hand = nullptr;
+  QB_AnimationHandlerBase* handler = nullptr;
+};
+
+SoldierModel BuildSoldierModel(Node& root) {
+  engine::World& world = root.GetWorld();
+  const BakedCharacter* kind = CharacterRigs::Of(world).Baked("soldier", "soldier", [](Node& bakeRoot) {
+    BuildStickFigure(bakeRoot, Paint(bakeRoot.GetWorld(), "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
+  });
+  SoldierModel built;
+  if (kind == nullptr) {
+    StickFigure figure = BuildStickFigure(root, Paint(world, "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
+    built.model = figure.model;
+    built.hand = figure.hand;
+    built.handler = &AttachCharacterAnimation(root, "soldier", figure.parts);
+  } else {
+    built.model = &world.CreateNode("Model", &root);
+    built.handler = &AttachBakedCharacter(root, *built.model, *kind);
+    // Where the figure's hands meet (see BuildStickFigure).
+    built.hand = &AddNode(*built.model, "Hand", {0.24f, 1.1f, 0.4f});
+    built.hand->SetLocalScale(Vector3(1.6f));
+  }
+  built.handler->ChangeColor(TeamColorOf(kCrowdColorName));
+  return built;
+}
+
 void BuildSoldier(Node& root) {
   engine::World& world = root.GetWorld();
   root.SetTag("Player");
@@ -108,20 +142,17 @@ void BuildSoldier(Node& root) {
   AddUnitRenderGroup(root);
 
   // One white material for every soldier; the team colour is per renderer, so the crowd still draws in one batch.
-  StickFigure figure = BuildStickFigure(root, Paint(world, "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
-  const Vector4 crowdColor = TeamColorOf(kCrowdColorName);
-  for (engine::Renderer* part : figure.parts) TintRenderer(*part, crowdColor);
+  const SoldierModel figure = BuildSoldierModel(root);
 
   Node& muzzle = world.CreateNode("Muzzle", figure.model);
   muzzle.SetLocalPosition({0.24f, 1.14f, 1.0f});
 
   auto& soldier = root.AddComponent<QB_SoldierController>();
-  soldier.animatorManager = &AttachCharacterAnimation(root, "soldier", figure.parts);
+  soldier.animatorManager = figure.handler;
   soldier.collider = &collider;
   soldier.rigidBody = &body;
   soldier.shadow = &AddShadowDisc(root, 0.75f);
   soldier.gunShootAnchor = &muzzle;
-  soldier.tintRenderers = figure.parts;
   // A boss's slams and shells hurt through the soldier's own damage rule.
   QB_SoldierController* self = &soldier;
   root.AddComponent<QB_HitBoxInteractor>().sig_onHitbox.Connect([self](float damage) { self->TakeDamage(damage); });
@@ -135,10 +166,8 @@ void BuildSoldier(Node& root) {
 // What is left on the road where a soldier fell: its figure without gun,
 // body or brain, playing the soldier rig's "Dead" and going back to its pool.
 void BuildFallenSoldier(Node& root) {
-  engine::World& world = root.GetWorld();
-  StickFigure figure = BuildStickFigure(root, Paint(world, "Stickman", {1.0f, 1.0f, 1.0f, 1.0f}), true);
+  BuildSoldierModel(root);
   AddShadowDisc(root, 0.75f);
-  AttachCharacterAnimation(root, "soldier", figure.parts).ChangeColor(TeamColorOf(kCrowdColorName));
   root.AddComponent<SelfReturnToPool>(ObjectType::None, kFallenSeconds);
 }
 

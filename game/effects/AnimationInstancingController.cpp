@@ -15,16 +15,17 @@ void AnimationInstancingController::Init() {
   meshFilter = charMesh;
 }
 
+const AnimationItem* AnimationInstancingController::Find(std::string_view key) const {
+  for (const AnimationItem& item : animDatas) {
+    if (item.AnimName == key) return &item;
+  }
+  return nullptr;
+}
+
 void AnimationInstancingController::SetAnim(std::string_view key, bool loop, bool usePropertyBlock,
                                             float percentStart, std::function<void()> onComplete) {
   if (loop && currentAnimPlaying != nullptr && currentAnimPlaying->AnimName == key) return;
-  const AnimationItem* found = nullptr;
-  for (const AnimationItem& item : animDatas) {
-    if (item.AnimName == key) {
-      found = &item;
-      break;
-    }
-  }
+  const AnimationItem* found = Find(key);
   if (found == nullptr) {
     GetWorld().GetLog().Error("Anim: {} not exist!", key);
     return;
@@ -37,15 +38,21 @@ void AnimationInstancingController::SetAnim(std::string_view key, bool loop, boo
   onAnimDone = std::move(onComplete);
   isStop = false;
   totalTimePlay = animLength * percentStart;
+  proccessAnim = animLength > 0.0f ? std::fmod(totalTimePlay, animLength) : 0.0f;
+  WriteTime();
 }
 
 void AnimationInstancingController::SetPropertyData(engine::Material* material) {
   if (charMesh == nullptr) return;
   charMesh->SetSharedMaterial(material);
   if (isUsePropertyBlock) {
+    // The renderer's overrides carry the character's tint as well: only the
+    // time starts again, and the length is the new clip's.
     charMesh->GetPropertyBlock(propertyBlock);
-    propertyBlock.Clear();
     animLength = material != nullptr ? material->GetFloat(animLenId) : 0.0f;
+    propertyBlock.SetFloat(animTimeId, 0.0f);
+    propertyBlock.SetFloat(animLenId, animLength);
+    charMesh->SetPropertyBlock(propertyBlock);
   } else {
     const engine::Material* shared = charMesh->GetSharedMaterial();
     animLength = shared != nullptr ? shared->GetFloat(animLenId) : 0.0f;
@@ -66,15 +73,20 @@ void AnimationInstancingController::OnUpdate(float deltaTime) {
     }
     return;
   }
+  WriteTime();
+}
+
+void AnimationInstancingController::WriteTime() {
+  if (charMesh == nullptr) return;
   if (isUsePropertyBlock) {
-    propertyBlock.SetFloat(animTimeId, proccessAnim);
-    if (charMesh != nullptr) charMesh->SetPropertyBlock(propertyBlock);
-  } else if (charMesh != nullptr && charMesh->GetSharedMaterial() != nullptr) {
+    charMesh->SetPropertyFloat(animTimeId, proccessAnim);
+  } else if (charMesh->GetSharedMaterial() != nullptr) {
     charMesh->GetSharedMaterial()->SetFloat(animTimeId, proccessAnim);
   }
 }
 
 void AnimationInstancingController::SetColor(engine::Vector4 color) {
+  if (charMesh != nullptr) charMesh->GetPropertyBlock(propertyBlock);
   propertyBlock.SetColor(customColorId, color);
   if (charMesh != nullptr) charMesh->SetPropertyBlock(propertyBlock);
 }

@@ -24,6 +24,8 @@ struct AnimationItem {
   std::string AnimName;
   engine::Material* AnimMaterial = nullptr;
   const engine::Mesh* ModelMesh = nullptr;
+  bool Loop = true;
+  std::string NextAnim;  // played when a clip that does not loop is done; empty: it holds its end
 };
 
 // Plays baked animation maps by handing the shader a time ("_AnimTime")
@@ -52,15 +54,22 @@ class AnimationInstancingController : public engine::Component {
   float proccessAnim = 0.0f;
 
   void Init();
+  // The item of exactly that name, or null.
+  const AnimationItem* Find(std::string_view key) const;
   // An unknown key is logged as an error and changes nothing.
   void SetAnim(std::string_view key, bool loop, bool usePropertyBlock, float percentStart,
                std::function<void()> onComplete);
+  // Writes the time into the renderer's own overrides, keeping whatever else
+  // they hold (the character's tint).
   void OnUpdate(float deltaTime);
   void SetColor(engine::Vector4 color);
   void Enable(bool value);
   float GetAnimLength() const { return animLength; }
   void SetPropertyData(engine::Material* material);
   void Clear();
+
+ private:
+  void WriteTime();
 };
 
 }  // namespace game

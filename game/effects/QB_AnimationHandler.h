@@ -15,6 +15,7 @@ class QB_AnimationHandler : public QB_AnimationHandlerBase {
   engine::Animator* animator = nullptr;
 
   void PlayAnimation(std::string_view i_triggerName) override;
+  std::string_view PlayingAnimation() const override;
 };
 
 }  // namespace game

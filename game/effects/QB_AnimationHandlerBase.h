@@ -29,6 +29,8 @@ class QB_AnimationHandlerBase : public engine::Component {
   // shared material is never touched, so every character keeps its own tint
   // and characters of one material still draw together.
   virtual void ChangeColor(engine::Vector4 i_newColor);
+  // The animation the model shows now; empty when it plays none.
+  virtual std::string_view PlayingAnimation() const = 0;
 
  protected:
   std::optional<engine::MaterialPropertyBlock> m_skinMaterialPropertyBlock;  // made on first use

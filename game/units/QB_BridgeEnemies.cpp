@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/QB_Manager.h"
-#include "game/units/StickmanAnimator.h"
+#include "game/effects/QB_AnimationHandlerBase.h"
 
 #include <algorithm>
 

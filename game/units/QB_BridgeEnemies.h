@@ -17,7 +17,7 @@ class Node;
 namespace game {
 
 class QB_GroupEnemyBridgeMoving;
-class StickmanAnimator;
+class QB_AnimationHandlerBase;
 struct EnemyConfig;
 struct UnitData;
 
@@ -27,7 +27,7 @@ struct UnitData;
 // destroyed when they die; they are not pooled.
 class QB_EnemyBridgeController : public QB_CharacterController {
  public:
-  StickmanAnimator* mAnimator = nullptr;  // "Jump", "Dead"; none: dies at once
+  QB_AnimationHandlerBase* mAnimator = nullptr;  // "Jump", "Dead"; none: dies at once
   float TIME_JUMP_UP = 0.5f;
   float TIME_DROP_DOWN = 0.5f;
   bool isJumped = false;

@@ -111,12 +111,7 @@ void QB_SoldierController::ManualReset() {
 
 void QB_SoldierController::ChangeColor(const TeamColor& color) {
   QB_CharacterController::ChangeColor(color);
-  engine::MaterialPropertyBlock block;
-  for (engine::Renderer* renderer : tintRenderers) {
-    renderer->GetPropertyBlock(block);
-    block.SetColor(engine::ShaderProperty::BaseColor, color.Color);
-    renderer->SetPropertyBlock(block);
-  }
+  if (animatorManager != nullptr) animatorManager->ChangeColor(color.Color);
 }
 
 void QB_SoldierController::ReturnToPool() { GetWorld().GetPools().Despawn(GetNode()); }

@@ -45,8 +45,6 @@ class QB_SoldierController : public QB_CharacterController {
   // Runs by itself; the soldier only asks for "Shoot" when its gun fires.
   QB_AnimationHandlerBase* animatorManager = nullptr;
   std::vector<GunData> listGunData;
-  // Renderers painted in the crowd's team colour ("_BaseColor" per renderer).
-  std::vector<engine::Renderer*> tintRenderers;
 
   // The current gun; none until the first TakeGun or when the id made none.
   std::unique_ptr<GunBase> gun;

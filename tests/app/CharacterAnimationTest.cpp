@@ -1,14 +1,19 @@
 // The characters of the game as it ships move their limbs: soldiers run and
-// shoot, enemies run, charge and fall, all played from the rigs in
-// content/animations by the engine's animation player.
+// shoot, drawn from their rig baked into an animation map, enemies run,
+// charge and fall, played from their rig by the engine's animation player.
 #include "app/run/GameRun.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "engine/math/Rotation.h"
 #include "game/core/QB_Manager.h"
+#include "engine/render/DrawListBuilder.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProperty.h"
+#include "game/effects/AnimationInstancingController.h"
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_SoldierController.h"
 
@@ -22,15 +27,7 @@
 
 namespace {
 
-engine::Animator* AnimatorOf(game::QB_AnimationHandlerBase* handler) {
-  auto* played = dynamic_cast<game::QB_AnimationHandler*>(handler);
-  return played != nullptr ? played->animator : nullptr;
-}
-
 TEST(CharacterAnimationTest, SoldiersRunAndShootAndEnemiesRunChargeAndFallInTheShippedGame) {
-  // Declared before the game: the listeners put on its animators write here.
-  std::set<std::string> finished;
-  std::set<const engine::Animator*> watched;
   app::ShippedGameOptions options;
   const char* dir = std::getenv("MF_CONTENT_DIR");
   options.contentRoot = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path("content");
@@ -44,45 +41,62 @@ TEST(CharacterAnimationTest, SoldiersRunAndShootAndEnemiesRunChargeAndFallInTheS
 
   std::set<std::string> soldierStates;
   std::set<std::string> enemyStates;
-  std::map<const engine::Node*, engine::Quaternion> legs;  // a soldier's left leg, one frame ago
-  int legsThatMoved = 0;
+  std::map<const engine::Renderer*, float> times;  // a soldier's map time, one frame ago
+  int soldiersThatMoved = 0;
   int soldiersWithoutRig = 0;
+  bool crowdDrawn = false;
+  engine::DrawListBuilder builder;
+  engine::DrawList drawList;
   for (int frame = 0; frame < 60 * 40; ++frame) {
     world.Step();
     game::QB_Manager* manager = game::QB_Manager::Instance(world);
     if (manager == nullptr) continue;
+    std::set<std::string> playedNow;
+    const engine::Texture* soldierMap = nullptr;
     for (game::QB_CharacterController* unit : manager->listCharacters) {
       auto* soldier = dynamic_cast<game::QB_SoldierController*>(unit);
-      const engine::Animator* animator = soldier != nullptr ? AnimatorOf(soldier->animatorManager) : nullptr;
-      if (animator == nullptr || animator->GetController() == nullptr) {
+      auto* baked = soldier != nullptr ? dynamic_cast<game::QB_MeshAnimationHandler*>(soldier->animatorManager) : nullptr;
+      if (baked == nullptr || baked->mapAnimator == nullptr || baked->mapAnimator->currentAnimPlaying == nullptr ||
+          baked->m_renderer.size() != 1) {
         ++soldiersWithoutRig;
         continue;
       }
-      soldierStates.emplace(animator->CurrentState());
-      const engine::Node* leg = soldier->GetNode().Find("Model/LegL");
-      ASSERT_NE(leg, nullptr);
-      const auto last = legs.find(leg);
-      if (last != legs.end() && engine::Angle(last->second, leg->GetLocalRotation()) > 1.0f) ++legsThatMoved;
-      legs[leg] = leg->GetLocalRotation();
+      soldierStates.emplace(baked->mapAnimator->currentAnimPlaying->AnimName);
+      playedNow.emplace(baked->mapAnimator->currentAnimPlaying->AnimName);
+      soldierMap = baked->m_renderer.front()->GetSharedMaterial()->GetTexture(engine::ShaderProperty::AnimMap);
+      const engine::Renderer* body = baked->m_renderer.front();
+      const float now = body->PropertyBlock().GetFloat(engine::ShaderProperty::AnimTime);
+      const auto last = times.find(body);
+      if (last != times.end() && last->second != now) ++soldiersThatMoved;
+      times[body] = now;
     }
-    for (game::QB_CharacterController* unit : manager->listEnemy) {
-      auto* enemy = dynamic_cast<game::QB_EnemyController*>(unit);
-      engine::Animator* animator = enemy != nullptr ? AnimatorOf(enemy->animatorManager) : nullptr;
-      if (animator == nullptr) continue;
-      enemyStates.emplace(animator->CurrentState());
-      // Enemies leave the list as they die; their fall is heard when it ends.
-      if (watched.insert(animator).second) {
-        animator->AddCompleteListener([&finished](std::string_view state) { finished.emplace(state); });
+    // A crowd playing different clips still draws its bodies in one call.
+    if (!crowdDrawn && playedNow.size() >= 2 && manager->listCharacters.size() >= 5) {
+      crowdDrawn = true;
+      builder.BuildScene(world, {1080, 1920}, drawList);
+      int soldierBatches = 0;
+      for (const engine::MeshBatch& batch : drawList.opaqueBatches) {
+        if (batch.animationMap == nullptr || batch.animationMap != soldierMap) continue;
+        ++soldierBatches;
+        EXPECT_GE(batch.instanceCount, 2u);
       }
+      EXPECT_EQ(soldierBatches, 1) << "frame " << frame;
+    }
+    // Enemies leave the list as they die: every enemy on the road is looked at.
+    for (game::QB_EnemyController* enemy : world.FindObjectsOfType<game::QB_EnemyController>()) {
+      if (enemy->animatorManager == nullptr) continue;
+      const std::string_view playing = enemy->animatorManager->PlayingAnimation();
+      if (!playing.empty()) enemyStates.emplace(playing);
     }
   }
   EXPECT_EQ(soldiersWithoutRig, 0);
-  EXPECT_GT(legsThatMoved, 100);
+  EXPECT_TRUE(crowdDrawn) << "the crowd never played two clips at once";
+  EXPECT_GT(soldiersThatMoved, 100);
   EXPECT_TRUE(soldierStates.count("Run")) << "soldiers run";
   EXPECT_TRUE(soldierStates.count("Shoot")) << "soldiers shoot";
   EXPECT_TRUE(enemyStates.count("Run")) << "enemies run";
   EXPECT_TRUE(enemyStates.count("Attack")) << "enemies charge the crowd";
-  EXPECT_TRUE(finished.count("Dead")) << "enemies fall";
+  EXPECT_TRUE(enemyStates.count("Dead")) << "enemies fall";
 }
 
 }  // namespace

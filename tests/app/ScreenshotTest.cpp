@@ -185,6 +185,29 @@ TEST_F(ScreenshotTest, TheEnemyKindsTemplatesAllComeOutOnThePreviewStage) {
   EXPECT_GT(image.Share(360, 540, 440, 520, amber), 0.01) << "the slam and the barrel";
 }
 
+// The shipped crowd is drawn from its baked animation map by the instanced
+// variant that reads it: a wrong fetch would throw the soldiers' vertices
+// away from where they stand, and the crowd would be gone from the road.
+TEST_F(ScreenshotTest, TheShippedCrowdDrawnFromItsAnimationMapStandsOnTheRoad) {
+  const testsupport::TempFolder temp("mf-crowd-shot");
+  const std::filesystem::path folder = temp.Create();
+  const std::filesystem::path png = folder / "crowd.png";
+  const RunResult run = RunShell(Command("--quiet --data-dir " + (folder / "data").string() +
+                                         " run --headless --autoplay --seed 1 --max-frames 900 --screenshot " +
+                                         png.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  Image image;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  stbi_image_free(pixels);
+  // Seed 1 at frame 900: about twenty soldiers at the left of the road,
+  // behind a gate.
+  const auto blue = [](int r, int g, int b) { return b > r + 80 && b > g + 30; };
+  EXPECT_GT(image.Share(0, 320, 520, 660, blue), 0.15) << "the blue crowd";
+}
+
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenFailsWithAMessage) {
   const RunResult run = RunShell(Command("--quiet --screenshot /nonexistent-folder/shot.png --frames 1"));
   EXPECT_NE(run.exitCode, 0);

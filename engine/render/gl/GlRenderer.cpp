@@ -99,6 +99,7 @@ struct GlRenderer::Impl {
     GLint fogColor = -1;
     GLint fog = -1;
     GLint screen = -1;
+    GLint animMap = -1;
 
     void Locate() {
       viewProjection = glGetUniformLocation(id, "uViewProjection");
@@ -115,6 +116,7 @@ struct GlRenderer::Impl {
       fogColor = glGetUniformLocation(id, "uFogColor");
       fog = glGetUniformLocation(id, "uFog");
       screen = glGetUniformLocation(id, "uScreen");
+      animMap = glGetUniformLocation(id, "uAnimMap");
     }
   };
 
@@ -138,6 +140,7 @@ struct GlRenderer::Impl {
   };
 
   Program mesh;
+  Program animatedMesh;
   Program shadow;
   Program quad;
   Program ui;
@@ -173,7 +176,7 @@ struct GlRenderer::Impl {
       glDeleteBuffers(1, &gpu.indices);
     }
     for (auto& [key, gpu] : textures) glDeleteTextures(1, &gpu.id);
-    for (Program* program : {&mesh, &shadow, &quad, &ui}) {
+    for (Program* program : {&mesh, &animatedMesh, &shadow, &quad, &ui}) {
       if (program->id != 0) glDeleteProgram(program->id);
     }
     glDeleteBuffers(1, &instanceBuffer);
@@ -252,7 +255,7 @@ struct GlRenderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
       // Instance attributes: pointed at the right part of the instance
       // buffer before each draw.
-      for (GLuint location = 3; location <= 8; ++location) {
+      for (GLuint location = 3; location <= 9; ++location) {
         glEnableVertexAttribArray(location);
         glVertexAttribDivisor(location, 1);
       }
@@ -275,7 +278,8 @@ struct GlRenderer::Impl {
   // 0 when the texture's pixels do not match its size.
   GLuint TextureFor(const Texture* source, std::int64_t frame) {
     if (source == nullptr) return 0;
-    const size_t expected = static_cast<size_t>(std::max(source->width, 0)) * static_cast<size_t>(std::max(source->height, 0)) * 4;
+    const size_t expected = static_cast<size_t>(std::max(source->width, 0)) *
+                            static_cast<size_t>(std::max(source->height, 0)) * source->BytesPerPixel();
     if (expected == 0 || source->rgba.size() != expected) return 0;
     GpuTexture& gpu = textures[source];
     gpu.lastUsed = frame;
@@ -286,18 +290,45 @@ struct GlRenderer::Impl {
     if (gpu.id == 0) glGenTextures(1, &gpu.id);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source->width, source->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 source->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (source->format == TextureFormat::RGBA16F) {
+      // Data read texel by texel: exact values, no filtering.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, source->width, source->height, 0, GL_RGBA, GL_HALF_FLOAT,
+                   source->rgba.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source->width, source->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   source->rgba.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     gpu.revision = source->revision;
     gpu.width = source->width;
     gpu.height = source->height;
     gpu.pixels = source->rgba.data();
     return gpu.id;
+  }
+
+  // Light, fog and camera for a mesh program; leaves it in use.
+  static void SetSceneUniforms(const Program& program, const DrawList& drawList, const glm::mat4& viewProjection) {
+    const LightSettings& light = drawList.light;
+    const glm::vec4 clear = drawList.clearColor;
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(program.lightDirection, 1, glm::value_ptr(light.direction));
+    glUniform3fv(program.lightColor, 1, glm::value_ptr(light.color));
+    glUniform3fv(program.ambientSky, 1, glm::value_ptr(light.ambientSkyColor));
+    glUniform3fv(program.ambientGround, 1, glm::value_ptr(light.ambientGroundColor));
+    glUniform3fv(program.cameraPosition, 1, glm::value_ptr(drawList.cameraPosition));
+    glUniform3f(program.fogColor, clear.r, clear.g, clear.b);
+    glUniform2f(program.fog, drawList.fogStart, drawList.fogEnd);
+    glUniform1i(program.texture, 0);
+    glUniform1i(program.animMap, 1);
   }
 
   void Evict(std::int64_t frame) {
@@ -345,6 +376,7 @@ bool GlRenderer::Initialise(std::string& error) {
     const char* fragment;
   };
   const Build builds[] = {{&impl->mesh, glsl::kMeshVertex, glsl::kMeshFragment},
+                          {&impl->animatedMesh, glsl::kAnimatedMeshVertex, glsl::kMeshFragment},
                           {&impl->shadow, glsl::kMeshVertex, glsl::kShadowFragment},
                           {&impl->quad, glsl::kQuadVertex, glsl::kQuadFragment},
                           {&impl->ui, glsl::kUiVertex, glsl::kUiFragment}};
@@ -430,159 +462,176 @@ void GlRenderer::Render() {
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (drawList.hasCamera) {
-    const glm::mat4 viewProjection = drawList.projection * drawList.view;
-    const LightSettings& light = drawList.light;
+  if (drawList.hasCamera) DrawScene();
+  DrawUi(size);
+  glBindVertexArray(0);
+  Present(size);
 
-    // One upload of every instance of the frame, shadows after the meshes;
-    // batches draw slices of it.
-    const size_t meshBytes = drawList.instances.size() * sizeof(MeshInstance);
-    const size_t shadowBytes = drawList.shadows.size() * sizeof(MeshInstance);
-    Upload(GL_ARRAY_BUFFER, impl->instanceBuffer, impl->instanceCapacity, drawList.instances.data(), meshBytes);
-    if (shadowBytes > 0) {
-      if (meshBytes + shadowBytes > impl->instanceCapacity) {
-        impl->instanceCapacity = 2 * (meshBytes + shadowBytes);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl->instanceCapacity), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(meshBytes), drawList.instances.data());
-      }
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(meshBytes), static_cast<GLsizeiptr>(shadowBytes),
-                      drawList.shadows.data());
-    }
+  if (frames % 120 == 0) impl->Evict(frames);
+  const GLenum glError = glGetError();
+  if (glError != GL_NO_ERROR && !reportedError) {
+    reportedError = true;
+    world.GetLog().Error("Renderer: OpenGL error " + std::to_string(glError) + " during a frame");
+  }
+}
 
-    auto drawInstanced = [&](const Mesh& mesh, GLuint instanceBuffer, size_t firstInstance, GLsizei count) {
-      Impl::GpuMesh& gpu = impl->MeshFor(mesh, frames);
-      glBindVertexArray(gpu.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      const size_t base = firstInstance * sizeof(MeshInstance);
-      for (GLuint column = 0; column < 4; ++column) {
-        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                              Offset(base + offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
-      }
-      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
-      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, params)));
-      glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
-      ++drawCalls;
-    };
+void GlRenderer::DrawScene() {
+  UploadInstances();
+  const glm::mat4 viewProjection = drawList.projection * drawList.view;
+  for (const Impl::Program* program : {&impl->mesh, &impl->animatedMesh}) {
+    Impl::SetSceneUniforms(*program, drawList, viewProjection);
+  }
 
-    const Impl::Program& mesh = impl->mesh;
-    glUseProgram(mesh.id);
-    glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(mesh.lightDirection, 1, glm::value_ptr(light.direction));
-    glUniform3fv(mesh.lightColor, 1, glm::value_ptr(light.color));
-    glUniform3fv(mesh.ambientSky, 1, glm::value_ptr(light.ambientSkyColor));
-    glUniform3fv(mesh.ambientGround, 1, glm::value_ptr(light.ambientGroundColor));
-    glUniform3fv(mesh.cameraPosition, 1, glm::value_ptr(drawList.cameraPosition));
-    glUniform3f(mesh.fogColor, clear.r, clear.g, clear.b);
-    glUniform2f(mesh.fog, drawList.fogStart, drawList.fogEnd);
-    glUniform1i(mesh.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
+  // Meshes wind counter-clockwise in the game's left-handed space, which the
+  // view's mirror turns clockwise on screen.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  DrawMeshBatches(drawList.opaqueBatches, false);
 
-    auto drawBatches = [&](std::span<const MeshBatch> batches, bool transparent) {
-      glUniform1i(mesh.transparent, transparent ? 1 : 0);
-      for (const MeshBatch& batch : batches) {
-        const GLuint texture = impl->TextureFor(batch.texture, frames);
-        glUniform1i(mesh.hasTexture, texture != 0 ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(mesh.lit, batch.lit ? 1 : 0);
-        glUniform2f(mesh.textureScale, batch.textureScale.x, batch.textureScale.y);
-        drawInstanced(*batch.mesh, impl->instanceBuffer, batch.firstInstance, static_cast<GLsizei>(batch.instanceCount));
-      }
-    };
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawShadows(viewProjection);
 
-    // Meshes wind counter-clockwise in the game's left-handed space, which the
-    // view's mirror turns clockwise on screen.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-    drawBatches(drawList.opaqueBatches, false);
-
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-
-    if (!drawList.shadows.empty()) {
-      glUseProgram(impl->shadow.id);
-      glUniformMatrix4fv(impl->shadow.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-      glUniform2f(impl->shadow.textureScale, 1.0f, 1.0f);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-1.0f, -4.0f);
-      drawInstanced(impl->shadowQuad, impl->instanceBuffer, drawList.instances.size(), static_cast<GLsizei>(drawList.shadows.size()));
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glEnable(GL_CULL_FACE);
-      glUseProgram(mesh.id);
-    }
-
-    // Shade and additive batches need no order among themselves or with
-    // their neighbours: one call per mesh and material.
-    for (const MeshBatch& batch : drawList.unsortedBatches) {
-      if (batch.blend == MeshBlend::Additive) {
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-      } else {
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      }
-      drawBatches(std::span(&batch, 1), true);
-    }
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    drawBatches(drawList.transparentBatches, true);
-
-    if (!drawList.quadBatches.empty()) {
-      glDisable(GL_CULL_FACE);
-      glUseProgram(impl->quad.id);
-      glUniformMatrix4fv(impl->quad.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-      glUniform1i(impl->quad.texture, 0);
-      Upload(GL_ARRAY_BUFFER, impl->quadBuffer, impl->quadCapacity, drawList.quadVertices.data(),
-             drawList.quadVertices.size() * sizeof(QuadVertex));
-      glBindVertexArray(impl->quadVao);
-      for (const QuadBatch& batch : drawList.quadBatches) {
-        GLuint texture = impl->TextureFor(batch.texture, frames);
-        if (texture == 0) texture = impl->TextureFor(&builder.WhiteTexture(), frames);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        if (batch.blend == QuadBlend::Additive) {
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        } else {
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex), static_cast<GLsizei>(batch.vertexCount));
-        ++drawCalls;
-      }
+  // Shade and additive batches need no order among themselves or with
+  // their neighbours: one call per mesh and material.
+  for (const MeshBatch& batch : drawList.unsortedBatches) {
+    if (batch.blend == MeshBlend::Additive) {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glDepthMask(GL_TRUE);
+    DrawMeshBatches(std::span(&batch, 1), true);
   }
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  if (!drawList.uiBatches.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(impl->ui.id);
-    glUniform2f(impl->ui.screen, static_cast<float>(size.x), static_cast<float>(size.y));
-    glUniform1i(impl->ui.texture, 0);
-    Upload(GL_ARRAY_BUFFER, impl->uiBuffer, impl->uiCapacity, drawList.uiVertices.data(),
-           drawList.uiVertices.size() * sizeof(UiBatchVertex));
-    glBindVertexArray(impl->uiVao);
-    const GLuint white = impl->TextureFor(&builder.WhiteTexture(), frames);
-    for (const UiBatch& batch : drawList.uiBatches) {
-      const GLuint texture = impl->TextureFor(batch.texture, frames);
-      glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : white);
-      if (batch.clip) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(batch.clipRect.x, batch.clipRect.y, std::max(batch.clipRect.z, 0), std::max(batch.clipRect.w, 0));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex), static_cast<GLsizei>(batch.vertexCount));
-      ++drawCalls;
+  DrawMeshBatches(drawList.transparentBatches, true);
+  DrawQuads(viewProjection);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::UploadInstances() {
+  // One upload of every instance of the frame, shadows after the meshes;
+  // batches draw slices of it.
+  const size_t meshBytes = drawList.instances.size() * sizeof(MeshInstance);
+  const size_t shadowBytes = drawList.shadows.size() * sizeof(MeshInstance);
+  Upload(GL_ARRAY_BUFFER, impl->instanceBuffer, impl->instanceCapacity, drawList.instances.data(), meshBytes);
+  if (shadowBytes == 0) return;
+  if (meshBytes + shadowBytes > impl->instanceCapacity) {
+    impl->instanceCapacity = 2 * (meshBytes + shadowBytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl->instanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(meshBytes), drawList.instances.data());
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(meshBytes), static_cast<GLsizeiptr>(shadowBytes),
+                  drawList.shadows.data());
+}
+
+void GlRenderer::DrawInstanced(const Mesh& mesh, size_t firstInstance, int count) {
+  Impl::GpuMesh& gpu = impl->MeshFor(mesh, frames);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, impl->instanceBuffer);
+  const size_t base = firstInstance * sizeof(MeshInstance);
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          Offset(base + offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
+  }
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, params)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, anim)));
+  glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+  ++drawCalls;
+}
+
+void GlRenderer::DrawMeshBatches(std::span<const MeshBatch> batches, bool transparent) {
+  for (const MeshBatch& batch : batches) {
+    // A batch played from a baked map takes the variant that reads it; an
+    // unreadable map draws the mesh at rest.
+    const GLuint map = batch.animationMap != nullptr ? impl->TextureFor(batch.animationMap, frames) : 0;
+    const Impl::Program& program = map != 0 ? impl->animatedMesh : impl->mesh;
+    glUseProgram(program.id);
+    glUniform1i(program.transparent, transparent ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, map);
+    glActiveTexture(GL_TEXTURE0);
+    const GLuint texture = impl->TextureFor(batch.texture, frames);
+    glUniform1i(program.hasTexture, texture != 0 ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(program.lit, batch.lit ? 1 : 0);
+    glUniform2f(program.textureScale, batch.textureScale.x, batch.textureScale.y);
+    DrawInstanced(*batch.mesh, batch.firstInstance, static_cast<GLsizei>(batch.instanceCount));
+  }
+}
+
+void GlRenderer::DrawShadows(const glm::mat4& viewProjection) {
+  if (drawList.shadows.empty()) return;
+  glUseProgram(impl->shadow.id);
+  glUniformMatrix4fv(impl->shadow.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform2f(impl->shadow.textureScale, 1.0f, 1.0f);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  DrawInstanced(impl->shadowQuad, drawList.instances.size(), static_cast<GLsizei>(drawList.shadows.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawQuads(const glm::mat4& viewProjection) {
+  if (drawList.quadBatches.empty()) return;
+  glDisable(GL_CULL_FACE);
+  glUseProgram(impl->quad.id);
+  glUniformMatrix4fv(impl->quad.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform1i(impl->quad.texture, 0);
+  Upload(GL_ARRAY_BUFFER, impl->quadBuffer, impl->quadCapacity, drawList.quadVertices.data(),
+         drawList.quadVertices.size() * sizeof(QuadVertex));
+  glBindVertexArray(impl->quadVao);
+  for (const QuadBatch& batch : drawList.quadBatches) {
+    GLuint texture = impl->TextureFor(batch.texture, frames);
+    if (texture == 0) texture = impl->TextureFor(&builder.WhiteTexture(), frames);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (batch.blend == QuadBlend::Additive) {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glDisable(GL_SCISSOR_TEST);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex), static_cast<GLsizei>(batch.vertexCount));
+    ++drawCalls;
   }
-  glBindVertexArray(0);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
 
+void GlRenderer::DrawUi(glm::ivec2 size) {
+  if (drawList.uiBatches.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(impl->ui.id);
+  glUniform2f(impl->ui.screen, static_cast<float>(size.x), static_cast<float>(size.y));
+  glUniform1i(impl->ui.texture, 0);
+  Upload(GL_ARRAY_BUFFER, impl->uiBuffer, impl->uiCapacity, drawList.uiVertices.data(),
+         drawList.uiVertices.size() * sizeof(UiBatchVertex));
+  glBindVertexArray(impl->uiVao);
+  const GLuint white = impl->TextureFor(&builder.WhiteTexture(), frames);
+  for (const UiBatch& batch : drawList.uiBatches) {
+    const GLuint texture = impl->TextureFor(batch.texture, frames);
+    glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : white);
+    if (batch.clip) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(batch.clipRect.x, batch.clipRect.y, std::max(batch.clipRect.z, 0), std::max(batch.clipRect.w, 0));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex), static_cast<GLsizei>(batch.vertexCount));
+    ++drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Present(glm::ivec2 size) {
   // Resolve the multisampled frame, then show it.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl->msaaFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl->resolvedFramebuffer);
@@ -599,13 +648,6 @@ void GlRenderer::Render() {
     surface->Present();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
-  if (frames % 120 == 0) impl->Evict(frames);
-  const GLenum glError = glGetError();
-  if (glError != GL_NO_ERROR && !reportedError) {
-    reportedError = true;
-    world.GetLog().Error("Renderer: OpenGL error " + std::to_string(glError) + " during a frame");
-  }
 }
 
 bool GlRenderer::ReadPixels(Texture& out) {

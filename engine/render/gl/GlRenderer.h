@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace engine {
@@ -56,6 +57,17 @@ class GlRenderer : public SceneRenderer {
   struct Impl;
   GlRenderer(World& world, RenderSurface* surface, GlRendererOptions options);
   bool Initialise(std::string& error);
+
+  // The steps of a frame, in order: the 3D scene (when there is a camera),
+  // the UI over it, then the resolve and the present.
+  void DrawScene();
+  void UploadInstances();
+  void DrawInstanced(const Mesh& mesh, size_t firstInstance, int count);
+  void DrawMeshBatches(std::span<const MeshBatch> batches, bool transparent);
+  void DrawShadows(const glm::mat4& viewProjection);
+  void DrawQuads(const glm::mat4& viewProjection);
+  void DrawUi(glm::ivec2 size);
+  void Present(glm::ivec2 size);
 
   World& world;
   RenderSurface* surface;

@@ -33,6 +33,63 @@ void main() {
 }
 )";
 
+// The same for meshes played from a baked animation map: each vertex reads
+// its position and normal from the map by its index, at the copy's own time
+// (iAnim: time, length, first row, rows; negative rows hold the last row),
+// blending the two rows around it. Row i of a clip is time i / rows x length;
+// the map holds positions in its left half and normals in its right half.
+inline constexpr const char* kAnimatedMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;
+layout(location = 9) in vec4 iAnim;
+uniform mat4 uViewProjection;
+uniform vec2 uTextureScale;
+uniform sampler2D uAnimMap;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vMetallic;
+void main() {
+  vec3 position = aPosition;
+  vec3 normal = aNormal;
+  float rows = abs(iAnim.w);
+  if (iAnim.y > 0.0 && rows >= 1.0) {
+    float at = clamp(iAnim.x / iAnim.y, 0.0, 1.0) * rows;
+    float row0 = floor(at);
+    float row1 = row0 + 1.0;
+    if (iAnim.w > 0.0) {
+      row0 = mod(row0, rows);
+      row1 = mod(row1, rows);
+    } else {
+      row0 = min(row0, rows - 1.0);
+      row1 = min(row1, rows - 1.0);
+    }
+    int normals = textureSize(uAnimMap, 0).x / 2;
+    ivec2 p0 = ivec2(gl_VertexID, int(iAnim.z + row0));
+    ivec2 p1 = ivec2(gl_VertexID, int(iAnim.z + row1));
+    float f = at - floor(at);
+    position = mix(texelFetch(uAnimMap, p0, 0).xyz, texelFetch(uAnimMap, p1, 0).xyz, f);
+    normal = mix(texelFetch(uAnimMap, p0 + ivec2(normals, 0), 0).xyz, texelFetch(uAnimMap, p1 + ivec2(normals, 0), 0).xyz, f);
+  }
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(position, 1.0);
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(model))) * normal;
+  vUv = aUv * uTextureScale + iParams.zw;
+  vColor = iColor;
+  vMetallic = clamp(iParams.x, 0.0, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
 // Hemisphere ambient, one sun, a highlight that sharpens and brightens with
 // "_Metallic", a touch of rim light, distance fog. Translucent surfaces get
 // more opaque at grazing angles, which reads as glass.

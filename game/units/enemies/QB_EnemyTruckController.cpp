@@ -3,7 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/units/QB_EnemyController.h"
-#include "game/units/StickmanAnimator.h"
+#include "game/effects/QB_AnimationHandlerBase.h"
 
 namespace game {
 
@@ -27,7 +27,7 @@ void QB_EnemyTruckController::ActionDead(std::function<void()> onComplete) {
     return;
   }
   mAnimator->PlayAnimation("Dead");
-  mAnimator->SetColor(QB_EnemyController::kDeadColor);
+  mAnimator->ChangeColor(QB_EnemyController::kDeadColor);
   if (onComplete && GetNode().IsActiveInHierarchy()) StartRoutine(CompleteLater(std::move(onComplete)));
 }
 

@@ -5,7 +5,7 @@
 
 namespace game {
 
-class StickmanAnimator;
+class QB_AnimationHandlerBase;
 
 // A rider on a truck's bed: it only rides along and dies. It has no collider
 // of its own, so neither soldiers nor bullets ever take it for an enemy; the
@@ -14,7 +14,7 @@ class QB_EnemyTruckController : public QB_CharacterController {
  public:
   static constexpr float kDeadSeconds = 3.0f;
 
-  StickmanAnimator* mAnimator = nullptr;  // none: no "Dead" to play
+  QB_AnimationHandlerBase* mAnimator = nullptr;  // none: no "Dead" to play
 
   void TakeDamage(float damge) override;
   void CheckDead() override;

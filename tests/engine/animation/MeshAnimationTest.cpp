@@ -147,3 +147,74 @@ TEST_F(MeshAnimationTest, AStateBakesIntoAMapOfEveryVertexAtEverySample) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every state of a rig in one map: rows stacked state after state, each as
+// many as its own map would have, positions in the left half and normals in
+// the right, the same positions its own map holds.
+TEST_F(MeshAnimationTest, EveryStateBakesIntoOneMapWithItsRowsStackedAndNormalsBeside) {
+  auto controller = std::make_shared<engine::AnimatorController>();
+  engine::AnimationClip walk("Walk", 1.0f);
+  walk.SetFrameRate(30.0f);
+  walk.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
+  walk.AddPositionKey("Arm", 1.0f, {1.0f, 0.0f, 0.0f});
+  controller->AddClip(walk);
+  engine::AnimationClip fall("Fall", 0.5f);
+  fall.SetFrameRate(30.0f);
+  fall.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
+  fall.AddPositionKey("Arm", 0.5f, {0.0f, -4.0f, 0.0f});
+  controller->AddClip(fall);
+  controller->AddState("Walk", "Walk", true);
+  controller->AddState("Fall", "Fall", false, 2.0f);
+  auto& animator = rig.AddComponent<engine::Animator>();
+  animator.SetController(controller);
+
+  const engine::AnimationAtlas atlas = engine::BakeAnimationAtlas(rig, animator);
+  const int box = static_cast<int>(engine::Mesh::Primitive(engine::PrimitiveType::Box).vertices.size());
+  const int half = engine::NextPowerOfTwo(2 * box);
+  ASSERT_EQ(atlas.clips.size(), 2u);
+  EXPECT_EQ(atlas.vertexCount, 2 * box);
+  EXPECT_EQ(atlas.mesh.vertices.size(), static_cast<size_t>(2 * box));
+  EXPECT_EQ(atlas.texture.format, engine::TextureFormat::RGBA16F);
+  EXPECT_EQ(atlas.texture.width, 2 * half);
+  // 30 fps x 1 s -> 32 rows; 30 fps x 0.5 s -> 16 rows.
+  EXPECT_EQ(atlas.texture.height, 32 + 16);
+  EXPECT_EQ(atlas.texture.rgba.size(), static_cast<size_t>(2 * half) * 48u * 8u);
+  const engine::AnimationAtlasClip* walking = atlas.Find("Walk");
+  const engine::AnimationAtlasClip* falling = atlas.Find("Fall");
+  ASSERT_NE(walking, nullptr);
+  ASSERT_NE(falling, nullptr);
+  EXPECT_EQ(atlas.Find("Fly"), nullptr);
+  EXPECT_EQ(walking->firstRow, 0);
+  EXPECT_EQ(walking->rows, 32);
+  EXPECT_TRUE(walking->loop);
+  EXPECT_EQ(falling->firstRow, 32);
+  EXPECT_EQ(falling->rows, 16);
+  EXPECT_FALSE(falling->loop);
+  EXPECT_FLOAT_EQ(falling->length, 0.25f) << "played at twice the speed";
+
+  const engine::AnimationMap own = engine::BakeAnimationMap(rig, animator, "Fall");
+  for (int i : {0, 7, 15}) {
+    for (int j : {0, box - 1, box}) {
+      const engine::Vector4 mine = engine::AnimationMap::ReadPixel(atlas.texture.rgba, atlas.texture.width,
+                                                                   atlas.texture.height, j, falling->firstRow + i);
+      EXPECT_EQ(mine, own.Read(j, i)) << i << ", " << j;
+      const engine::Vector4 normal = engine::AnimationMap::ReadPixel(atlas.texture.rgba, atlas.texture.width,
+                                                                     atlas.texture.height, half + j, falling->firstRow + i);
+      EXPECT_NEAR(glm::length(glm::vec3(normal)), 1.0f, 1e-2f) << i << ", " << j;
+    }
+  }
+  // The arm falls four units below its first pose: culling must still see it.
+  EXPECT_NEAR(atlas.mesh.bounds.Min().y, -0.5f - 4.0f * 15.0f / 16.0f, 1e-2f);
+  EXPECT_NEAR(atlas.mesh.bounds.Max().y, 3.0f, 1e-3f);
+}
+
+TEST_F(MeshAnimationTest, ARigWithoutAControllerBakesNothing) {
+  auto& animator = rig.AddComponent<engine::Animator>();
+  const engine::AnimationAtlas atlas = engine::BakeAnimationAtlas(rig, animator);
+  EXPECT_TRUE(atlas.clips.empty());
+  EXPECT_EQ(atlas.texture.width * atlas.texture.height, 0);
+}
+
+}  // namespace

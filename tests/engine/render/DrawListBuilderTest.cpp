@@ -379,3 +379,66 @@ TEST(DrawListUiTest, PlainColourJoinsAnyBatchAndTexturesOrClipsSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters played from one baked map, each clip its own material: whatever
+// clip each plays and however far it is, they draw in one call, each copy
+// carrying its own time, clip and tint; the same mesh drawn without the map
+// draws apart.
+TEST_F(DrawListBuilderTest, CharactersPlayingOneBakedMapShareACallWhateverEachPlays) {
+  engine::Texture map;
+  map.format = engine::TextureFormat::RGBA16F;
+  map.width = 64;
+  map.height = 48;
+  map.rgba.assign(64u * 48u * 8u, 0);
+  struct Clip {
+    const char* name;
+    float length;
+    float firstRow;
+    float rows;
+  };
+  const Clip clips[] = {{"Run", 0.5f, 0.0f, 16.0f}, {"Dead", 0.35f, 16.0f, -8.0f}};
+  std::vector<engine::Material*> clipMaterials;
+  for (const Clip& clip : clips) {
+    engine::Material& material = NewMaterial(clip.name);
+    material.tintProperty = engine::ShaderProperty::AnimColor;
+    material.SetTexture(engine::ShaderProperty::AnimMap, &map);
+    material.SetFloat(engine::ShaderProperty::AnimLen, clip.length);
+    material.SetFloat(engine::ShaderProperty::AnimFirstRow, clip.firstRow);
+    material.SetFloat(engine::ShaderProperty::AnimRows, clip.rows);
+    clipMaterials.push_back(&material);
+  }
+  for (int i = 0; i < 6; ++i) {
+    engine::MeshRenderer& renderer =
+        AddMesh(PrimitiveType::Capsule, *clipMaterials[static_cast<size_t>(i % 2)], {i * 0.5f - 1.5f, 1.0f, 20.0f});
+    engine::MaterialPropertyBlock block;
+    block.SetFloat(engine::ShaderProperty::AnimTime, 0.05f * static_cast<float>(i));
+    block.SetColor(engine::ShaderProperty::AnimColor, {0.0f, 0.1f * static_cast<float>(i), 1.0f, 1.0f});
+    renderer.SetPropertyBlock(block);
+  }
+  engine::Material& still = NewMaterial("Still");
+  AddMesh(PrimitiveType::Capsule, still, {3.0f, 1.0f, 20.0f});
+  Build();
+
+  ASSERT_EQ(drawList.opaqueBatches.size(), 2u);
+  const engine::MeshBatch* animated = nullptr;
+  for (const engine::MeshBatch& batch : drawList.opaqueBatches) {
+    if (batch.animationMap != nullptr) animated = &batch;
+  }
+  ASSERT_NE(animated, nullptr);
+  EXPECT_EQ(animated->animationMap, &map);
+  ASSERT_EQ(animated->instanceCount, 6u);
+  for (std::uint32_t k = 0; k < animated->instanceCount; ++k) {
+    const engine::MeshInstance& copy = drawList.instances[animated->firstInstance + k];
+    const int i = static_cast<int>(std::lround((copy.model[3].x + 1.5f) / 0.5f));
+    const Clip& clip = clips[static_cast<size_t>(i % 2)];
+    EXPECT_FLOAT_EQ(copy.anim.x, 0.05f * static_cast<float>(i)) << i;
+    EXPECT_FLOAT_EQ(copy.anim.y, clip.length) << i;
+    EXPECT_FLOAT_EQ(copy.anim.z, clip.firstRow) << i;
+    EXPECT_FLOAT_EQ(copy.anim.w, clip.rows) << i;
+    EXPECT_FLOAT_EQ(copy.color.g, 0.1f * static_cast<float>(i)) << "tinted by \"_AnimColor\"";
+  }
+}
+
+}  // namespace

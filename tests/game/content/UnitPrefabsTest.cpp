@@ -55,7 +55,8 @@ TEST_F(UnitPrefabsTest, SoldierIsAnArmedPlayerAgentLockedUpright) {
     ASSERT_NE(guns.GetConfigByID(data.ID), nullptr) << data.ID;
     EXPECT_EQ(data.gunGameObject->IsActiveSelf(), data.ID == game::kStartingGunID) << data.ID;
   }
-  EXPECT_GE(soldier->tintRenderers.size(), 4u);
+  ASSERT_NE(soldier->animatorManager, nullptr);
+  EXPECT_FALSE(soldier->animatorManager->m_renderer.empty());
 }
 
 TEST_F(UnitPrefabsTest, NeutralStickManIsAnUnarmedTrigger) {

@@ -98,7 +98,7 @@ class InstancingTest : public testsupport::WorldFixture {
     renderer = &node.AddComponent<engine::MeshRenderer>();
     controller = &node.AddComponent<game::AnimationInstancingController>();
     controller->charMesh = renderer;
-    controller->animDatas = {{"Run", &material, nullptr}, {"Dead", &material, nullptr}};
+    controller->animDatas = {{"Run", &material, nullptr, true, {}}, {"Dead", &material, nullptr, false, {}}};
     controller->Init();
   }
 
@@ -150,6 +150,10 @@ TEST_F(InstancingTest, ALoopFeedsTheWrappedTimeAndAnUnknownNameIsAnError) {
   controller->SetColor({0.0f, 1.0f, 0.0f, 1.0f});
   EXPECT_EQ(renderer->PropertyBlock().GetColor("_CustomColor"), Vector4(0.0f, 1.0f, 0.0f, 1.0f));
   EXPECT_EQ(material.GetColor("_CustomColor"), Vector4(1.0f)) << "the shared material is left alone";
+  // Changing clips restarts the time but keeps the renderer's tint.
+  controller->SetAnim("Dead", false, true, 0.0f, {});
+  EXPECT_EQ(renderer->PropertyBlock().GetColor("_CustomColor"), Vector4(0.0f, 1.0f, 0.0f, 1.0f));
+  EXPECT_FLOAT_EQ(renderer->PropertyBlock().GetFloat("_AnimTime"), 0.0f);
   controller->Clear();
   EXPECT_EQ(controller->currentAnimPlaying, nullptr);
   EXPECT_EQ(renderer->GetSharedMaterial(), nullptr);

@@ -1,8 +1,12 @@
 #include "game/effects/QB_AnimationHandler.h"
+#include "game/effects/AnimationInstancingController.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProperty.h"
 #include "game/content/UnitPrefabs.h"
 #include "game/units/GunBase.h"
 #include "game/units/QB_EnemyController.h"
@@ -22,20 +26,21 @@ class AnimationHandlerTest : public combattest::CombatFixture {
   engine::Node& Make(std::string_view prefab) {
     return world->Instantiate(*world->GetPrefabs().Find(prefab), engine::kZero, engine::kIdentityRotation);
   }
-  static game::QB_AnimationHandler& HandlerOf(engine::Node& node) {
-    return *node.GetComponent<game::QB_AnimationHandler>();
+  static game::QB_AnimationHandlerBase& HandlerOf(engine::Node& node) {
+    return *node.GetComponent<game::QB_AnimationHandlerBase>();
   }
 };
 
 TEST_F(AnimationHandlerTest, TintingOneCharacterLeavesAnotherOfTheSameMaterialAlone) {
   engine::Node& first = Make("EnemySoldier");
   engine::Node& second = Make("EnemySoldier");
-  game::QB_AnimationHandler& a = HandlerOf(first);
-  game::QB_AnimationHandler& b = HandlerOf(second);
+  game::QB_AnimationHandlerBase& a = HandlerOf(first);
+  game::QB_AnimationHandlerBase& b = HandlerOf(second);
   ASSERT_FALSE(a.m_renderer.empty());
   ASSERT_EQ(a.m_renderer.front()->GetSharedMaterial(), b.m_renderer.front()->GetSharedMaterial());
   engine::Material* shared = a.m_renderer.front()->GetSharedMaterial();
   const Vector4 materialColor = shared->GetColor("_BaseColor");
+  const Vector4 materialAnimColor = shared->GetColor("_AnimColor");
 
   const Vector4 green{0.0f, 1.0f, 0.0f, 1.0f};
   a.ChangeColor(green);
@@ -47,62 +52,91 @@ TEST_F(AnimationHandlerTest, TintingOneCharacterLeavesAnotherOfTheSameMaterialAl
     EXPECT_EQ(part->PropertyBlock().GetColor("_BaseColor"), game::QB_EnemyController::kRunningColor);
   }
   EXPECT_EQ(shared->GetColor("_BaseColor"), materialColor);
+  EXPECT_EQ(shared->GetColor("_AnimColor"), materialAnimColor);
   EXPECT_EQ(a.m_renderer.front()->GetSharedMaterial(), shared) << "still the shared material: still one batch";
 }
 
+// The enemy soldier is drawn from its rig baked into maps: its body, and its
+// helmet in a colour of its own, which plays along.
 TEST_F(AnimationHandlerTest, AnUnknownAnimationNameChangesNothingAndRaisesNoError) {
   engine::Node& node = Make("EnemySoldier");
-  game::QB_AnimationHandler& handler = HandlerOf(node);
+  auto* handler = dynamic_cast<game::QB_MeshAnimationHandler*>(&HandlerOf(node));
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->mapAnimator, nullptr);
+  ASSERT_NE(handler->mapHelmet, nullptr);
+  auto time = [&] { return handler->m_renderer.front()->PropertyBlock().GetFloat(engine::ShaderProperty::AnimTime); };
   Steps(10);
-  ASSERT_EQ(handler.animator->CurrentState(), "Run");
-  const float before = handler.animator->NormalizedTime();
-  handler.PlayAnimation("Fly");
-  handler.PlayAnimation("");
+  ASSERT_EQ(handler->PlayingAnimation(), "Run");
+  const float before = time();
+  handler->PlayAnimation("Fly");
+  handler->PlayAnimation("");
   Steps(1);
-  EXPECT_EQ(handler.animator->CurrentState(), "Run");
-  EXPECT_GT(handler.animator->NormalizedTime(), before) << "still running on";
+  EXPECT_EQ(handler->PlayingAnimation(), "Run");
+  EXPECT_EQ(handler->mapHelmet->currentAnimPlaying->AnimName, "Run");
+  EXPECT_GT(time(), before) << "still running on";
   EXPECT_FALSE(log.Contains(engine::Severity::Error, ""));
+  EXPECT_EQ(handler->mapHelmet->charMesh->PropertyBlock().GetColor("_AnimColor"),
+            Vector4(0.18f, 0.05f, 0.05f, 1.0f))
+      << "the helmet keeps its own colour under the enemy's tint";
 
-  // And a known one plays.
-  handler.PlayAnimation("Dead");
+  // And a known one plays, on both parts, and holds its end.
+  handler->PlayAnimation("Dead");
   Steps(30);
-  EXPECT_EQ(handler.animator->CurrentState(), "Dead");
-  EXPECT_TRUE(handler.animator->IsFinished());
+  EXPECT_EQ(handler->PlayingAnimation(), "Dead");
+  EXPECT_EQ(handler->mapHelmet->currentAnimPlaying->AnimName, "Dead");
+  EXPECT_TRUE(handler->mapAnimator->isStop);
+  const float held = time();
+  Steps(5);
+  EXPECT_EQ(time(), held);
+
+  // A jump lands into the run by itself.
+  handler->PlayAnimation("Jump");
+  Steps(60);
+  EXPECT_EQ(handler->PlayingAnimation(), "Run");
 }
 
+// The soldier is drawn from its baked map: what it plays is the map player's
+// clip, and how far it is, the time in its renderer's own overrides.
 TEST_F(AnimationHandlerTest, ASoldierRunsByItselfAndShootsEachTimeItsGunFires) {
   engine::Node& node = Make(game::kSoldierPrefab);
   auto& soldier = *node.GetComponent<game::QB_SoldierController>();
-  auto* handler = dynamic_cast<game::QB_AnimationHandler*>(soldier.animatorManager);
+  auto* handler = dynamic_cast<game::QB_MeshAnimationHandler*>(soldier.animatorManager);
   ASSERT_NE(handler, nullptr);
-  engine::Node* leg = node.Find("Model/LegL");
-  ASSERT_NE(leg, nullptr);
+  ASSERT_NE(handler->mapAnimator, nullptr);
+  ASSERT_EQ(handler->m_renderer.size(), 1u);
+  const engine::Renderer& body = *handler->m_renderer.front();
+  auto playing = [&] { return std::string(handler->mapAnimator->currentAnimPlaying->AnimName); };
+  auto time = [&] { return body.PropertyBlock().GetFloat(engine::ShaderProperty::AnimTime); };
   Steps(1);
-  EXPECT_EQ(handler->animator->CurrentState(), "Run");
-  const engine::Quaternion stride = leg->GetLocalRotation();
+  EXPECT_EQ(playing(), "Run");
+  const float stride = time();
   Steps(8);
-  EXPECT_NE(leg->GetLocalRotation(), stride) << "the legs swing";
+  EXPECT_NE(time(), stride) << "the legs swing";
 
-  // Armed, it kicks back when a volley leaves, and only then.
+  // Armed, it kicks back when a volley leaves, and only then; the kick hands
+  // back to the run by itself.
   soldier.TakeGun("G03", false);
   int volleys = 0;
   int shots = 0;
-  std::string last(handler->animator->CurrentState());
+  int runsAgain = 0;
+  std::string last = playing();
   for (int frame = 0; frame < 150; ++frame) {
     const float wait = soldier.gun->currentTimeToNextAttack;
     soldier.OnUpdate(world->GetTime().FixedStep());
     const bool volley = soldier.gun->currentTimeToNextAttack > wait;
     volleys += volley;
     world->Step();
-    const std::string now(handler->animator->CurrentState());
+    const std::string now = playing();
     if (now == "Shoot" && last != "Shoot") {
       ++shots;
       EXPECT_TRUE(volley) << "frame " << frame;
     }
+    if (now == "Run" && last == "Shoot") ++runsAgain;
     last = now;
   }
   EXPECT_GE(volleys, 3);
   EXPECT_GE(shots, 2);
+  EXPECT_GE(runsAgain, 2);
 }
 
 }  // namespace

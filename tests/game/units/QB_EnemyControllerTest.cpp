@@ -24,8 +24,7 @@ using game::QB_EnemyController;
 
 // What the enemy's animation player is playing.
 std::string_view PlayingState(const QB_EnemyController& enemy) {
-  const auto* handler = dynamic_cast<const game::QB_AnimationHandler*>(enemy.animatorManager);
-  return handler != nullptr && handler->animator != nullptr ? handler->animator->CurrentState() : std::string_view{};
+  return enemy.animatorManager != nullptr ? enemy.animatorManager->PlayingAnimation() : std::string_view{};
 }
 
 // The tint the enemy's parts show.

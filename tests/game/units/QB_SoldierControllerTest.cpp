@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProperty.h"
+#include "game/effects/AnimationInstancingController.h"
 #include "game/effects/SelfReturnToPool.h"
 #include "game/units/GunBase.h"
 #include "game/units/QB_EnemyController.h"
@@ -187,13 +188,16 @@ TEST_F(QB_SoldierControllerTest, UnknownGunLeavesTheSoldierUnarmedButRunning) {
 
 TEST_F(QB_SoldierControllerTest, ColourPaintsEveryBodyPartThroughItsOwnBlock) {
   game::QB_SoldierController& soldier = NewSoldier();
-  ASSERT_FALSE(soldier.tintRenderers.empty());
-  for (engine::Renderer* part : soldier.tintRenderers) {
-    EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::BaseColor), tables.teamColors[2].Color);
+  ASSERT_NE(soldier.animatorManager, nullptr);
+  const std::vector<engine::Renderer*>& parts = soldier.animatorManager->m_renderer;
+  ASSERT_FALSE(parts.empty());
+  for (engine::Renderer* part : parts) {
+    EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::AnimColor), tables.teamColors[2].Color);
   }
   manager->ChangeColor(3);
   EXPECT_EQ(soldier.ID(), 3);
-  for (engine::Renderer* part : soldier.tintRenderers) {
+  for (engine::Renderer* part : parts) {
+    EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::AnimColor), tables.teamColors[3].Color);
     EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::BaseColor), tables.teamColors[3].Color);
     EXPECT_EQ(part->GetSharedMaterial()->Color(), engine::Vector4(1.0f));  // the shared material stays white
   }
@@ -238,10 +242,13 @@ TEST_F(QB_SoldierControllerTest, AFallingFigureInTheCrowdColourIsLeftWhereTheSol
   engine::Node* fallen = &returner->GetNode();
   EXPECT_LT(glm::length(fallen->GetPosition() - where), 1e-4f);
   Steps(1);
-  EXPECT_EQ(fallen->GetComponent<engine::Animator>()->CurrentState(), "Dead");
+  auto* player = fallen->GetComponent<game::AnimationInstancingController>();
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(player->currentAnimPlaying, nullptr);
+  EXPECT_EQ(player->currentAnimPlaying->AnimName, "Dead");
   for (auto* part : fallen->GetComponentsInChildren<engine::Renderer>()) {
     if (part->GetNode().GetName() == "Shadow") continue;
-    EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::BaseColor), manager->currentColor.Color);
+    EXPECT_EQ(part->PropertyBlock().GetColor(engine::ShaderProperty::AnimColor), manager->currentColor.Color);
   }
   Simulate(1.3f);
   EXPECT_EQ(SpawnedIn("FallenSoldier"), 0u);

@@ -7,6 +7,9 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/effects/AnimationInstancingController.h"
+#include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/tables/UnitCollection.h"
 #include "game/units/BulletController.h"
 #include "game/units/enemies/QB_BarrelTrap.h"
@@ -245,6 +248,32 @@ TEST_F(EnemyKindsTest, ABombBlowsUpOnceKillingTheCrowdWithinItsRadiusOnly) {
   EXPECT_GT(far.hp, 0.0f);
   EXPECT_EQ(world->GetPools().CountSpawned("BombExplosion"), 1u) << "one blast";
   EXPECT_LE(bomb.hp, 0.0f) << "the soldier's 100 finishes a 20 hit point bomb";
+}
+
+}  // namespace
+
+namespace {
+
+// Riders are played through their animation handler: they ride tinted red
+// under a dark helmet, and shot they fall as "Dead" in black while the
+// helmet keeps its colour.
+TEST_F(EnemyKindsTest, AShotRiderFallsBlackThroughItsHandler) {
+  auto& truck = Spawn<game::QB_TruckEnemyController>("TruckEnemy", {0.0f, 0.0f, 60.0f}, "V01");
+  truck.SpawnEnemy(3, Row("V01"), game::EnemyConfig{});
+  ASSERT_FALSE(truck.listEnemies.empty());
+  game::QB_EnemyTruckController& rider = *truck.listEnemies.front();
+  auto* handler = dynamic_cast<game::QB_MeshAnimationHandler*>(rider.mAnimator);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->mapHelmet, nullptr);
+  const engine::Renderer& body = *handler->m_renderer.front();
+  EXPECT_EQ(body.PropertyBlock().GetColor("_AnimColor"), game::QB_EnemyController::kRunningColor);
+  const engine::Vector4 helmet = handler->mapHelmet->charMesh->PropertyBlock().GetColor("_AnimColor");
+
+  rider.TakeDamage(1e6f);
+  Steps(1);
+  EXPECT_EQ(handler->PlayingAnimation(), "Dead");
+  EXPECT_EQ(body.PropertyBlock().GetColor("_AnimColor"), game::QB_EnemyController::kDeadColor);
+  EXPECT_EQ(handler->mapHelmet->charMesh->PropertyBlock().GetColor("_AnimColor"), helmet);
 }
 
 }  // namespace
