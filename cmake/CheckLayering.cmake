@@ -3,14 +3,17 @@
 #   platform/  includes nothing of game/ or app/;
 #   game/      includes nothing of app/, of the engine's device folders
 #              (engine/window, engine/render/gl, engine/audio/openal), nor the
-#              SDKs those and the engine hide (SDL, OpenGL, OpenAL, Bullet,
-#              SQLite, libcurl, libsndfile).
+#              libraries those and the engine hide (SDL, OpenGL/GLEW, OpenAL,
+#              Bullet, SQLite, libcurl, libsndfile, stb, spdlog, tweeny).
+# The build enforces the first two as well (each layer target exports only its
+# own folder); this check names the line and also covers the game's rules,
+# which an include path cannot tell apart.
 # Usage: cmake -DROOT=<tree> -P cmake/CheckLayering.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayering: pass -DROOT=<source tree>")
 endif()
 
-set(device_headers [[#include[ \t]*<(SDL2?/|SDL\.h|GL/|AL/|btBullet|bullet/|sqlite3\.h|curl/|sndfile)]])
+set(device_headers [[#include[ \t]*[<"](SDL2?/|SDL[._]|GL/|AL/|btBullet|bullet/|LinearMath/|BulletCollision/|BulletDynamics/|sqlite3\.h|curl/|sndfile|stb_|stb/|spdlog/|tweeny)]])
 set(violations 0)
 
 # check(<layer folder> <regex of forbidden includes> <why>)
@@ -21,7 +24,8 @@ function(check layer pattern why)
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH shown "${ROOT}" "${file}")
       string(STRIP "${line}" line)
-      message(SEND_ERROR "${shown}: ${line}: ${why}")
+      # One unwrapped line per include, so a reader (and the fixture test) can match it.
+      message(NOTICE "${shown}: ${line}: ${why}")
       math(EXPR violations "${violations} + 1")
     endforeach()
   endforeach()

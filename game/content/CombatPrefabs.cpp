@@ -18,6 +18,7 @@
 #include "game/units/BulletKinds.h"
 #include "game/units/GunFactory.h"
 #include "game/units/QB_EnemyController.h"
+#include "game/core/GameLayers.h"
 
 #include <optional>
 
@@ -177,9 +178,8 @@ enum class BulletLook { Pistol, Rifle, Shotgun, RPG, Crossbow, Shuriken, Grenade
 // physics nothing.
 template <class Kind>
 Kind& AddBulletBody(Node& root, float radius) {
-  engine::World& world = root.GetWorld();
   root.SetTag("Bullet");
-  root.SetLayer(world.GetLayers().NameToLayer("Bullet"));
+  root.SetLayer(GameLayers::Bullet);
   auto& bullet = root.AddComponent<Kind>();
   bullet.hitRadius = radius;
   return bullet;
@@ -281,7 +281,7 @@ std::optional<BulletLook> LookOfBulletRecord(std::string_view id) {
 EnemyFigure BuildEnemyFigure(Node& root) {
   engine::World& world = root.GetWorld();
   root.SetTag("Enemy");
-  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
+  root.SetLayer(GameLayers::Enemy);
   // Tinted per enemy through property blocks; the material stays white so
   // the running red, the hit flash and the dead black all come from the tint.
   engine::Material& body = Paint(world, "EnemyBody", {1.0f, 1.0f, 1.0f, 1.0f});
@@ -356,11 +356,7 @@ engine::Node& AttachGunModel(engine::Node& hand, std::string_view gunId) {
 }
 
 void ConfigureCombatPhysics(engine::World& world) {
-  const engine::Layers& layers = world.GetLayers();
-  const int bullet = layers.NameToLayer("Bullet");
-  const int enemy = layers.NameToLayer("Enemy");
-  if (bullet < 0 || enemy < 0) return;
-  engine::Physics::Of(world).SetLayerCollisionMask(bullet, engine::Layers::MaskOf(enemy));
+  engine::Physics::Of(world).SetLayerCollisionMask(GameLayers::Bullet, engine::Layers::MaskOf(GameLayers::Enemy));
 }
 
 void RegisterCombatPrefabs(engine::World& world) {

@@ -14,6 +14,7 @@
 #include "game/content/GamePrefabs.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/content/UnitPrefabs.h"
+#include "game/core/GameLayers.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
@@ -82,6 +83,7 @@ engine::ParticleSystem& BuildConfetti(engine::Node& node) {
 }  // namespace
 
 GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) {
+  GameLayers::Register(world.GetLayers());
   if (options.registerPrefabs) RegisterGamePrefabs(world);
   GameMaterials::Of(world);
   GameTables& tables = GameTables::Of(world);

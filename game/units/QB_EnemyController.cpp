@@ -12,6 +12,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_CurzePoint.h"
 #include "game/level/UnitCollection.h"
+#include "game/core/GameLayers.h"
 
 #include <array>
 #include <span>
@@ -31,7 +32,7 @@ engine::Routine RunningLookAtEndOfFrame(QB_EnemyController& enemy) {
 // Only soldiers carry the "Player" tag, and soldiers live on the "Agent"
 // layer: the road's triggers, gates and pick-ups around an enemy are never
 // looked at.
-uint32_t NoticeMask(engine::World& /*world*/) { return engine::Layers::MaskOf(engine::Layers::Agent); }
+uint32_t NoticeMask(engine::World& /*world*/) { return engine::Layers::MaskOf(GameLayers::Agent); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/log/Logger.h"
 #include "engine/net/WebRequestService.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 

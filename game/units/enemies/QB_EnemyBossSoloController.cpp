@@ -8,6 +8,7 @@
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/UIGameplay.h"
 #include "game/units/skills/QB_SkillHandler.h"
+#include "game/core/GameLayers.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void QB_EnemyBossSoloController::Init() {
   QB_EnemyController::Init();
   maxhealth = health = hp;
   hadContact = false;
-  layerMask = engine::Layers::MaskOf(engine::Layers::Agent);
+  layerMask = engine::Layers::MaskOf(GameLayers::Agent);
   ShowHealth(100.0f);
   ShowCountDown(100.0f);
 }
