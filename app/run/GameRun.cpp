@@ -289,8 +289,8 @@ void InstallGame(engine::World& world, const ShippedGameOptions& options, GameSe
 ShippedGame::ShippedGame(ShippedGameOptions chosen) : options(std::move(chosen)) {
   world = std::make_unique<engine::World>(ShippedWorldOptions(options));
   engine::World& w = *world;
-  w.GetLog().Info("Content folder: " + options.contentRoot.string() + ", data folder: " +
-                  (options.dataFolder.empty() ? std::string("none") : options.dataFolder.string()));
+  w.GetLog().Info("Content folder: {}, data folder: {}",
+      options.contentRoot.string(), (options.dataFolder.empty() ? std::string("none") : options.dataFolder.string()));
   engine::Node& loading = w.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
   auto* controller = loading.GetComponent<game::LoadingController>();
   engine::Node* screen = &loading;

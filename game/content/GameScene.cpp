@@ -47,8 +47,7 @@ void CreatePool(engine::World& world, std::string_view name, std::string_view pr
   if (pools.HasPool(name)) return;
   const engine::Prefab* prefab = world.GetPrefabs().Find(prefabName);
   if (prefab == nullptr) {
-    world.GetLog().Error("GameScene: no template \"" + std::string(prefabName) + "\" for the pool \"" +
-                         std::string(name) + "\"");
+    world.GetLog().Error("GameScene: no template \"{}\" for the pool \"{}\"", prefabName, name);
     return;
   }
   pools.CreatePool(std::string(name), *prefab, preload);
