@@ -12,7 +12,7 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/units/BulletSystem.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/level/QB_LevelController.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/GameScreens.h"

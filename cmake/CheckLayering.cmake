@@ -4,10 +4,12 @@
 #   game/      includes nothing of app/, of the engine's device folders
 #              (engine/window, engine/render/gl, engine/audio/openal), nor the
 #              libraries those and the engine hide (SDL, OpenGL/GLEW, OpenAL,
-#              Bullet, SQLite, libcurl, libsndfile, stb, spdlog, tweeny).
-# The build enforces the first two as well (each layer target exports only its
-# own folder); this check names the line and also covers the game's rules,
-# which an include path cannot tell apart.
+#              Bullet, SQLite, libcurl, libsndfile, stb, spdlog, tweeny);
+#   and inside game/ each room includes only the rooms below it (see the
+#   room rules further down).
+# The build enforces the engine and platform rules as well (each layer target
+# exports only its own folder); this check names the include and also covers
+# the rules an include path cannot tell apart.
 # Usage: cmake -DROOT=<tree> -P cmake/CheckLayering.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayering: pass -DROOT=<source tree>")
@@ -37,6 +39,30 @@ check(platform [[#include[ \t]*"(game|app)/]] "the stand-ins know nothing of the
 check(game [[#include[ \t]*"app/]] "the game does not reach up into the app")
 check(game [[#include[ \t]*"engine/(window|render/gl|audio/openal)/]] "the game never talks to a device backend")
 check(game "${device_headers}" "the game reaches SDKs only through the engine and the stand-ins")
+
+# Inside the game, the rooms stack up: the ground floor (util, data, tables)
+# reads text and keeps records; effects and audio sit on it; the gameplay
+# rooms (core, level, units) tell screens and services what happened through
+# game events instead of including them; the GUI sits over the services; the
+# prefab factories (content) build on everything.
+set(game_room "#include[ \t]*\"game/")
+check(game/util "${game_room}(data|tables|core|level|units|effects|audio|ui|services|content)/"
+      "util is the ground floor: it includes nothing of the game above it")
+check(game/data "${game_room}(tables|core|level|units|effects|audio|ui|services|content)/"
+      "the records include nothing of the game above them")
+check(game/tables "${game_room}(core|level|units|effects|audio|ui|services|content)/"
+      "the tables are the ground floor the game reads: they include nothing above them")
+foreach(room IN ITEMS effects audio)
+  check(game/${room} "${game_room}(core|level|units|ui|services|content)/"
+        "effects and sound include neither the gameplay, the screens, the services nor the prefabs")
+endforeach()
+foreach(room IN ITEMS core level units)
+  check(game/${room} "${game_room}(ui|services|content)/"
+        "the gameplay tells screens and services through game events and never includes them or the prefabs")
+endforeach()
+check(game/services "${game_room}(core|level|units|ui|content)/"
+      "the services hear the gameplay through game events and include no screens")
+check(game/ui "${game_room}content/" "the screens do not include the prefab factories")
 
 if(violations GREATER 0)
   message(FATAL_ERROR "CheckLayering: ${violations} include(s) cross the layers")

@@ -11,8 +11,8 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/MapsCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/MapsCollection.h"
 #include "game/level/QB_LevelManager.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/services/TelemetryServices.h"
 #include "game/services/abtest/ABTestManager.h"
@@ -29,7 +29,7 @@
 #include "game/ui/screens/UIGameplay.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/util/CheckScreenAPI.h"
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 
 #include <functional>
 #include <limits>

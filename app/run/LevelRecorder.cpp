@@ -5,7 +5,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/level/EndGameTrigger.h"
-#include "game/level/MapsData.h"
+#include "game/tables/MapsData.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/ui/QB_GUIManager.h"

@@ -1,7 +1,7 @@
 #include "app/tools/CheckTablesCommand.h"
 
-#include "game/level/ShippedTables.h"
-#include "game/level/TableChecker.h"
+#include "game/tables/ShippedTables.h"
+#include "app/tools/TableChecker.h"
 
 namespace app {
 

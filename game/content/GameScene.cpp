@@ -18,11 +18,12 @@
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
-#include "game/level/ConfigManager.h"
+#include "game/tables/ConfigManager.h"
 #include "game/level/EndGameTrigger.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/QB_NumberCharUI.h"
+#include "game/ui/ScreenEvents.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_SoldierController.h"
 #include "game/units/skills/QB_SkillObjectSpawner.h"
@@ -30,11 +31,6 @@
 #include <string>
 
 namespace game {
-
-GameTables& GameTables::Of(engine::World& world) {
-  if (GameTables* existing = Instance(world)) return *existing;
-  return world.CreateNode("[GameTables]").AddComponent<GameTables>();
-}
 
 namespace {
 
@@ -95,6 +91,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   if (options.registerUI && DUroreduvi::GUI::QB_GUIManager::Instance(world) == nullptr) {
     world.CreateNode("GUIManager").AddComponent<DUroreduvi::GUI::QB_GUIManager>();
   }
+  // The game manager tells the screens and the crowd label what to show through its events.
+  ConnectScreenEvents(world);
 
   // Camera, its resting pose and the sun.
   engine::Node& cameraNode = world.CreateNode("MainCamera");
@@ -176,11 +174,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   manager->uiShowNumberChar = &countLabel;
   manager->congratulationEffect = &confetti;
   manager->endgameTrigger = trigger;
-  manager->theme = &tables.tables.themes;
-  manager->bulletConfigCollection = &tables.tables.bulletConfigs;
-  manager->teamColors = tables.tables.teamColors;
   // The crowd's own colour: gate halves of it grow the crowd, the others shrink it.
-  manager->currentColor = TeamColorByName(manager->teamColors, kCrowdColorName);
+  manager->currentColor = TeamColorByName(tables.tables.teamColors, kCrowdColorName);
   countPlate.SetData(manager->currentColor.ID, manager->currentColor.Color, 0);
 
   // The player record system starts the game on its first frame.

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/core/SceneSingleton.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/GameTables.h"
 
 namespace engine {
 class Camera;
@@ -16,17 +15,6 @@ class EndGameTrigger;
 class QB_GroupMovingController;
 class QB_LevelManager;
 class QB_Manager;
-
-// The authored tables of one World (themes, gun, enemy and obstacle configs,
-// team colours). The level template and the game manager point into them, so
-// they live as long as the scene.
-class GameTables : public engine::SceneSingleton<GameTables> {
- public:
-  // The World's tables, made on first use.
-  static GameTables& Of(engine::World& world);
-
-  AuthoredTables tables = MakeAuthoredTables();
-};
 
 struct GameSceneOptions {
   // Build the GUI manager (screens register on it). Off for runs that need no UI.

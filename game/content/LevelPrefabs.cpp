@@ -9,7 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/PrefabParts.h"
 #include "game/content/GameScene.h"
@@ -399,6 +399,7 @@ void BuildLevelTemplate(Node& root) {
   level.obstacleConfigs = &tables.obstacleConfigs;
   level.gunConfigs = &tables.gunConfigs;
   level.EnemyConfigs = &tables.enemyConfigs;
+  level.themes = &tables.themes;
   level.neutralSoldierPrefab = std::string(kNeutralSoldierPrefab);
   level.roadWidth = kLevelRoadWidth;
   level.sizePerCell = kLevelCellLength;

@@ -9,7 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/content/PrefabParts.h"

@@ -10,7 +10,7 @@
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/CharacterRigs.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/GameMaterials.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/SceneSingleton.h"
+#include "engine/math/MathTypes.h"
 
 #include <cstddef>
 #include <functional>
@@ -18,9 +19,10 @@ class World;
 namespace game {
 
 // What the game core tells the rest of the game: sound, tracking, the
-// frame-rate counter and the run's bookkeeping. The core raises these and
-// knows nothing of who listens; the composition root subscribes the
-// listeners. Every event has a name for logs and the wiring test.
+// frame-rate counter, the screens, the crowd label and the run's
+// bookkeeping. The core raises these and knows nothing of who listens; the
+// composition root and the scene builder subscribe the listeners. Every event
+// has a name for logs and the wiring test.
 namespace events {
 
 // Sound catalogue.
@@ -90,6 +92,58 @@ struct StopFpsCounting {
 // An enemy of the registry died (run summaries count them).
 struct EnemyKilled { static constexpr std::string_view kName = "EnemyKilled"; };
 
+// Screens. The core says what the player should see and what the screen's
+// buttons do; the GUI listener (game/ui/ScreenEvents.h) picks the screens.
+struct ShowMainMenu { static constexpr std::string_view kName = "ShowMainMenu"; };
+struct ShowGameplayScreen {
+  static constexpr std::string_view kName = "ShowGameplayScreen";
+  std::function<void()> onSetting;
+};
+// The HUD's distance bar, 0..100.
+struct GameplayProgress {
+  static constexpr std::string_view kName = "GameplayProgress";
+  float percent = 0.0f;
+};
+struct ShowSettingScreen {
+  static constexpr std::string_view kName = "ShowSettingScreen";
+  bool paused = false;
+  std::function<void()> onClose;
+};
+struct HideSettingScreen { static constexpr std::string_view kName = "HideSettingScreen"; };
+// The end screen replaces the HUD.
+struct ShowEndScreen {
+  static constexpr std::string_view kName = "ShowEndScreen";
+  std::function<void()> onHome;
+  bool win = false;
+  float coins = 0.0f;
+};
+struct HideEndScreen { static constexpr std::string_view kName = "HideEndScreen"; };
+// The boss's health bar and the countdown bar of its next attack, 0..100.
+struct BossHealthShown {
+  static constexpr std::string_view kName = "BossHealthShown";
+  float percent = 0.0f;
+};
+struct BossCountDownShown {
+  static constexpr std::string_view kName = "BossCountDownShown";
+  float percent = 0.0f;
+};
+
+// The crowd-count label over the runner.
+struct CrowdLabelShown {
+  static constexpr std::string_view kName = "CrowdLabelShown";
+  bool visible = false;
+};
+struct CrowdCountChanged {
+  static constexpr std::string_view kName = "CrowdCountChanged";
+  int count = 0;
+};
+struct CrowdColorChanged {
+  static constexpr std::string_view kName = "CrowdColorChanged";
+  int colorId = 0;
+  engine::Vector4 color{1.0f};
+  int count = 0;
+};
+
 }  // namespace events
 
 // One list of handlers per event type. Raising a type that is not in the list
@@ -147,7 +201,10 @@ using GameEventChannels =
                   events::LogActionPhase10, events::LogActionPhase20, events::LogActionPhase30,
                   events::LogLevelUnlock1, events::LogLevelUnlock2, events::LogActionPhaseResult,
                   events::LogActionPhaseFail, events::TrackGameStart, events::TrackGameResult,
-                  events::StartFpsCounting, events::StopFpsCounting, events::EnemyKilled>;
+                  events::StartFpsCounting, events::StopFpsCounting, events::EnemyKilled, events::ShowMainMenu,
+                  events::ShowGameplayScreen, events::GameplayProgress, events::ShowSettingScreen,
+                  events::HideSettingScreen, events::ShowEndScreen, events::HideEndScreen, events::BossHealthShown, events::BossCountDownShown, events::CrowdLabelShown,
+                  events::CrowdCountChanged, events::CrowdColorChanged>;
 
 // The World's game events: a scene singleton, made on first use, so a unit
 // raising an event in a test without the full game simply has no listener.

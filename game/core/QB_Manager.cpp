@@ -5,29 +5,20 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/log/Logger.h"
-#include "engine/render/TextMesh.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManagerBase.h"
+#include "game/tables/ConfigManagerBase.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
-#include "game/level/UpgradeCollections.h"
-#include "game/ui/QB_GUIManager.h"
-#include "game/ui/screens/UIGameplay.h"
-#include "game/ui/QB_NumberCharUI.h"
+#include "game/tables/UpgradeCollections.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <glm/geometric.hpp>
 
-#include <any>
 #include <string>
 
 namespace game {
-
-using DUroreduvi::GUI::GUIParams;
-using DUroreduvi::GUI::QB_GUIManager;
-namespace GUI = DUroreduvi::GUI;
 
 const char* LastLevelResultName(LastLevelResult result) { return result == LastLevelResult::Win ? "Win" : "Lose"; }
 
@@ -173,7 +164,7 @@ void QB_Manager::OnMainMenuIn() {
   if (centerSpawnPoint != nullptr) centerSpawnPoint->SetPosition(spawnPoint);
   CanCheckEndGame = false;
 
-  if (auto* gui = QB_GUIManager::Instance(world)) gui->ShowGUI(GUI::GUI_UIMainMenuHandler);
+  RaiseEvent(events::ShowMainMenu{});
   RaiseEvent(events::StopRunningSound{});
   RaiseEvent(events::PlayBackgroundMusic{});
 
@@ -212,9 +203,7 @@ void QB_Manager::TapToPlay() {
 }
 
 void QB_Manager::ShowGameplayScreen() {
-  if (auto* gui = QB_GUIManager::Instance(GetWorld())) {
-    gui->ShowGUI(GUI::GUI_UIGameplayHandler, GUIParams{std::function<void()>([this] { ShowSetting(); })});
-  }
+  RaiseEvent(events::ShowGameplayScreen{[this] { ShowSetting(); }});
 }
 
 void QB_Manager::OnPlayingIn() {
@@ -332,57 +321,35 @@ bool QB_Manager::IsPauseGame() const { return CurrentState() == QB_GameConstants
 
 void QB_Manager::ShowSetting() {
   PauseGame();
-  if (auto* gui = QB_GUIManager::Instance(GetWorld())) {
-    gui->ShowGUI(GUI::GUI_UISettingHandler,
-                 GUIParams{IsPauseGame(), std::function<void()>([this] { HideSetting(); })});
-  }
+  RaiseEvent(events::ShowSettingScreen{IsPauseGame(), [this] { HideSetting(); }});
 }
 
 void QB_Manager::HideSetting() {
   ResumeGame();
-  if (auto* gui = QB_GUIManager::Instance(GetWorld())) gui->HideGUI(GUI::GUI_UISettingHandler);
+  RaiseEvent(events::HideSettingScreen{});
   ShowGameplayScreen();
 }
 
 float QB_Manager::GetPlayTime() const { return RealTime() - startPlayTime; }
 
-void QB_Manager::SetGameplayProgress(float percent) {
-  auto* gui = QB_GUIManager::Instance(GetWorld());
-  if (UIGameplay* hud = gui != nullptr ? gui->GetGUI<UIGameplay>(GUI::GUI_UIGameplayHandler) : nullptr) {
-    hud->UpdateProgress(percent);
-  }
-}
+void QB_Manager::SetGameplayProgress(float percent) { RaiseEvent(events::GameplayProgress{percent}); }
 
-// The scene's label carries a QB_NumberCharUI; a bare text node (as some
-// tests build) still shows the count.
+// The label is the scene's uiShowNumberChar; without one there is nothing to tell.
 void QB_Manager::ShowCountLabel(bool visible) {
   if (uiShowNumberChar == nullptr) return;
-  if (auto* label = uiShowNumberChar->GetComponent<QB_NumberCharUI>()) {
-    label->EnableUI(visible);
-  } else {
-    uiShowNumberChar->SetActive(visible);
-  }
+  RaiseEvent(events::CrowdLabelShown{visible});
 }
 
 void QB_Manager::SetCountLabel(int count) {
   if (count == shownCount || uiShowNumberChar == nullptr) return;
   shownCount = count;
-  if (auto* label = uiShowNumberChar->GetComponent<QB_NumberCharUI>()) {
-    label->SetData(count);
-  } else if (auto* text = uiShowNumberChar->GetComponentInChildren<engine::TextMesh>(true)) {
-    text->text = std::to_string(count);
-  }
+  RaiseEvent(events::CrowdCountChanged{count});
 }
 
 void QB_Manager::SetCountLabelColor(const TeamColor& color, int count) {
   if (uiShowNumberChar == nullptr) return;
   shownCount = count;
-  if (auto* label = uiShowNumberChar->GetComponent<QB_NumberCharUI>()) {
-    label->SetData(color.ID, color.Color, count);
-  } else if (auto* text = uiShowNumberChar->GetComponentInChildren<engine::TextMesh>(true)) {
-    text->color = color.Color;
-    text->text = std::to_string(count);
-  }
+  RaiseEvent(events::CrowdColorChanged{color.ID, color.Color, count});
 }
 
 }  // namespace game

@@ -6,8 +6,8 @@
 #include "game/core/GameEvents.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/StateMachine.h"
-#include "game/level/MapMasterData.h"
-#include "game/level/TeamColor.h"
+#include "game/tables/MapMasterData.h"
+#include "game/tables/TeamColor.h"
 
 #include <functional>
 #include <string>
@@ -17,7 +17,6 @@
 namespace engine {
 class Node;
 class ParticleSystem;
-class TextMesh;
 }  // namespace engine
 
 namespace game {
@@ -27,9 +26,6 @@ class QB_SoldierController;
 class QB_GroupMovingController;
 class QB_LevelController;
 class EndGameTrigger;
-class ThemeData;
-class BulletConfigCollection;
-struct BulletConfig;
 class GSystem;
 class UserData;
 
@@ -51,9 +47,6 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   engine::Node* uiShowNumberChar = nullptr;  // crowd-count label: the node carrying its QB_NumberCharUI
   engine::ParticleSystem* congratulationEffect = nullptr;
   EndGameTrigger* endgameTrigger = nullptr;
-  const ThemeData* theme = nullptr;
-  const BulletConfigCollection* bulletConfigCollection = nullptr;
-  std::vector<TeamColor> teamColors;
 
   // ---- flow state ----
   std::string previousState;
@@ -128,7 +121,6 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   void ChangeGun(const std::string& ID);
   void ChangeColor(int id);
   void ChangeColor(const TeamColor& color);
-  const BulletConfig* GetBulletConfigByID(std::string_view id) const;
 
   // ---- enemy registry ----
   QB_CharacterController* CreateEnemy(engine::Vector3 pos, bool enableCollider);
@@ -160,7 +152,6 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   QB_GroupMovingController* GroupMovingController() const { return groupMoving; }
   engine::Vector3 CenterSpawnPoint() const;
   const std::vector<QB_CharacterController*>& Soldiers() const { return listCharacters; }
-  const std::vector<TeamColor>& Colors() const { return teamColors; }
   const TeamColor& CurrentTeamColor() const { return currentColor; }
   // The level being played (none before the first build).
   QB_LevelController* CurrentMap() const;

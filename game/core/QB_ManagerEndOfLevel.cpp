@@ -7,24 +7,18 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManagerBase.h"
+#include "game/tables/ConfigManagerBase.h"
 #include "game/level/EndGameTrigger.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
-#include "game/level/UpgradeCollections.h"
-#include "game/ui/QB_GUIManager.h"
+#include "game/tables/UpgradeCollections.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 
 #include <fmt/format.h>
 
-#include <any>
 
 namespace game {
-
-namespace GUI = DUroreduvi::GUI;
-using DUroreduvi::GUI::GUIParams;
-using DUroreduvi::GUI::QB_GUIManager;
 
 void QB_Manager::StopLevelRoutines() {
   if (QB_LevelManager* levels = QB_LevelManager::Instance(GetWorld())) levels->StopSpawnEnemy();
@@ -131,11 +125,7 @@ float QB_Manager::ComputeRewardCoin() const {
 }
 
 void QB_Manager::ShowEndScreen() {
-  auto* gui = QB_GUIManager::Instance(GetWorld());
-  if (gui == nullptr) return;
-  gui->HideGUI(GUI::GUI_UIGameplayHandler);
-  gui->ShowGUI(GUI::GUI_UIEndGameHandler,
-               GUIParams{std::function<void()>([this] { HomeCallBack(); }), isWinning, totalRewardCoin});
+  RaiseEvent(events::ShowEndScreen{[this] { HomeCallBack(); }, isWinning, totalRewardCoin});
 }
 
 engine::Routine QB_Manager::BonusEndScreenLater() {
@@ -213,7 +203,7 @@ void QB_Manager::ReturnToMainMenu() {
     ReturnToPool(*soldier);
   }
   FireTrigger(QB_GameConstants::ENDING_TO_MAINMENU);
-  if (auto* gui = QB_GUIManager::Instance(GetWorld())) gui->HideGUI(GUI::GUI_UIEndGameHandler);
+  RaiseEvent(events::HideEndScreen{});
 }
 
 }  // namespace game

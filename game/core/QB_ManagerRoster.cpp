@@ -4,7 +4,7 @@
 #include "engine/log/Logger.h"
 #include "engine/pool/PoolManager.h"
 #include "game/core/QB_Manager.h"
-#include "game/level/BulletConfigCollection.h"
+#include "game/tables/GameTables.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 
@@ -135,6 +135,7 @@ void QB_Manager::ChangeGun(const std::string& ID) {
 }
 
 void QB_Manager::ChangeColor(int id) {
+  const std::vector<TeamColor>& teamColors = GameTables::Of(GetWorld()).tables.teamColors;
   for (size_t i = 0; i < teamColors.size(); ++i) {
     if (teamColors[i].ID == id) {
       const TeamColor entry = teamColors[i];
@@ -147,10 +148,6 @@ void QB_Manager::ChangeColor(const TeamColor& color) {
   currentColor = color;
   for (size_t i = 0; i < listCharacters.size(); ++i) listCharacters[i]->ChangeColor(color);
   SetCountLabelColor(color, CountCurrentChars());
-}
-
-const BulletConfig* QB_Manager::GetBulletConfigByID(std::string_view id) const {
-  return bulletConfigCollection == nullptr ? nullptr : bulletConfigCollection->GetConfigByID(id);
 }
 
 // ---- the enemy registry ----

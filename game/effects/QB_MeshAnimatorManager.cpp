@@ -3,7 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/level/SkinConfig.h"
+#include "game/tables/SkinConfig.h"
 
 namespace game {
 

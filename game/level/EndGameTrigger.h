@@ -26,7 +26,8 @@ class EndGameTrigger : public engine::Component {
   // Real-time delays of the fight timers, seconds.
   float checkEndGameDelay = 1.5f;
   float pullBackDelay = 7.0f;
-  float enemyStuckDelay = 8.0f;
+  static constexpr float kEnemyStuckSeconds = 8.0f;
+  float enemyStuckDelay = kEnemyStuckSeconds;
   float soldierStuckDelay = 10.0f;
   // A fight neither stuck rule ends (enemies standing in the arena out of
   // reach of the block) would never end; at this point it is won. A last

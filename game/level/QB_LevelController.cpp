@@ -4,15 +4,15 @@
 #include "engine/core/World.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/EndGameTrigger.h"
-#include "game/level/EnemyConfigCollection.h"
-#include "game/level/GunConfigCollection.h"
-#include "game/level/ObstacleConfigCollection.h"
+#include "game/tables/EnemyConfigCollection.h"
+#include "game/tables/GunConfigCollection.h"
+#include "game/tables/ObstacleConfigCollection.h"
 #include "game/level/QB_ForkRoadController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/level/QB_LevelObjectAnchor.h"
 #include "game/level/QB_StepController.h"
-#include "game/level/ThemeData.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/ThemeData.h"
+#include "game/tables/UnitCollection.h"
 #include "game/units/QB_BridgeEnemies.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GunItem.h"
@@ -92,10 +92,7 @@ QB_LevelObjectAnchor* QB_LevelController::AnchorAt(int index, const char* what) 
 
 void QB_LevelController::GenerateRoad() {
   engine::World& world = GetWorld();
-  const ThemeItem* theme = nullptr;
-  if (QB_Manager* manager = QB_Manager::Instance(world); manager != nullptr && manager->theme != nullptr) {
-    theme = manager->theme->GetThemeByID(masterData.ThemeID);
-  }
+  const ThemeItem* theme = themes != nullptr ? themes->GetThemeByID(masterData.ThemeID) : nullptr;
   if (theme == nullptr) {
     world.GetLog().Error("QB_LevelController: no theme {}; the level has no road", masterData.ThemeID);
     return;
@@ -284,7 +281,7 @@ void QB_LevelController::GenerateEndGame() {
     endPoint->SetPosition(anchor->GetNode().GetPosition());
     endPoint->SetEulerAngles(anchor->GetNode().GetEulerAngles());
   }
-  totalMapLength = static_cast<float>(masterData.EndIndex + 1) * 10.0f;
+  totalMapLength = static_cast<float>(masterData.EndIndex + 1) * kCellLength;
   if (IsLevelBonus() && endPoint != nullptr) {
     if (engine::Node* finish = endPoint->Find("Finish")) finish->SetActive(true);
     if (engine::Node* wall = endPoint->Find("Wall")) wall->SetActive(false);

@@ -4,7 +4,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/routines/Routine.h"
 #include "game/level/CircleLayerInfo.h"
-#include "game/level/MapMasterData.h"
+#include "game/tables/MapMasterData.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ class QB_LevelObjectAnchor;
 class QB_TrapBase;
 struct UnitData;
 class UnitCollection;
-struct ThemeItem;
+class ThemeData;
 
 // The level object: lays the road of one level row, places everything on its
 // anchors, spawns opponents when the crowd reaches an anchor, and owns all of it
@@ -42,8 +42,15 @@ class QB_LevelController : public engine::Component {
   const ObstacleConfigCollection* obstacleConfigs = nullptr;
   const GunConfigCollection* gunConfigs = nullptr;
   const EnemyConfigCollection* EnemyConfigs = nullptr;
+  const ThemeData* themes = nullptr;  // the road pieces of each theme
+  // The road and the spawning the level builds with; the table checker's
+  // winnability estimate reads the same values.
+  static constexpr float kCellLength = 10.0f;     // one table cell of road
+  static constexpr float kSpawnAhead = 25.0f;     // an enemy group starts this far beyond its anchor
+  static constexpr float kSpawnInterval = 0.1f;   // seconds between the enemies of a group
+  static constexpr int kBarrelCellsAhead = 3;     // barrel grids are set up this many anchors ahead
   float roadWidth = 8.0f;
-  float sizePerCell = 10.0f;
+  float sizePerCell = kCellLength;
   // The multiplier stair at the finish (built only when content asks for it).
   engine::Node* stepRoot = nullptr;
   std::string stepPrefab = "StepStair";

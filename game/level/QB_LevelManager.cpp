@@ -6,9 +6,9 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManager.h"
+#include "game/tables/ConfigManager.h"
 #include "game/level/EndGameTrigger.h"
-#include "game/level/MapsCollection.h"
+#include "game/tables/MapsCollection.h"
 #include "game/level/QB_LevelController.h"
 
 namespace game {

@@ -4,11 +4,11 @@
 #include "engine/core/World.h"
 #include "engine/pool/PoolManager.h"
 #include "game/core/QB_Manager.h"
-#include "game/level/ConfigManager.h"
-#include "game/level/EnemyConfigCollection.h"
+#include "game/tables/ConfigManager.h"
+#include "game/tables/EnemyConfigCollection.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelObjectAnchor.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/UnitCollection.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/enemies/QB_BarrelTrap.h"
@@ -112,7 +112,7 @@ void QB_LevelController::OnTriggerSpawnEnemy(int k) {
   // Barrels are prepared three anchors ahead, so they stand ready when the
   // crowd arrives. An anchor with neither enemies nor a truck starts them once,
   // not twice (twice would stack two barrels on every slot).
-  if (enemies.empty() || truck == nullptr) InitDataSpawnBarrel(k + 3);
+  if (enemies.empty() || truck == nullptr) InitDataSpawnBarrel(k + kBarrelCellsAhead);
 }
 
 engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int number, const UnitData* unit) {
@@ -126,7 +126,7 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
   for (int i = 0; i < number; ++i) {
     const int r = world.GetRandom().Range(-4, 4);
     const glm::vec3 position =
-        spawner->GetPosition() + spawner->Right() * static_cast<float>(r) - spawner->Forward() * (25.0f * s);
+        spawner->GetPosition() + spawner->Right() * static_cast<float>(r) - spawner->Forward() * (kSpawnAhead * s);
     QB_CharacterController* unitController = manager->CreateEnemy(config->poolName, position, true);
     if (auto* enemy = dynamic_cast<QB_EnemyController*>(unitController)) {
       // The boss stands in the middle of the road.
@@ -141,7 +141,7 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
       QB_GroupMovingController* mover = manager->groupMoving;
       enemy->SetChasingPoint(mover != nullptr ? mover->CenterOfFormation() : nullptr);
     }
-    co_await engine::WaitSeconds{0.1f};
+    co_await engine::WaitSeconds{kSpawnInterval};
   }
 }
 
@@ -152,7 +152,7 @@ engine::Routine QB_LevelController::SpawnTruckRoutine(engine::Node* spawner, int
   QB_Manager* manager = QB_Manager::Instance(GetWorld());
   if (manager == nullptr) co_return;
   const float s = IsLevelBonus() ? -1.0f : 1.0f;
-  const glm::vec3 position = spawner->GetPosition() - spawner->Forward() * (25.0f * s);
+  const glm::vec3 position = spawner->GetPosition() - spawner->Forward() * (kSpawnAhead * s);
   QB_CharacterController* unitController = manager->CreateTruckEnemy(config->poolName, position, true);
   if (auto* truck = dynamic_cast<QB_EnemyController*>(unitController)) {
     if (IsLevelBoss() && dynamic_cast<QB_EnemyBossSoloController*>(truck) != nullptr) {
@@ -166,7 +166,7 @@ engine::Routine QB_LevelController::SpawnTruckRoutine(engine::Node* spawner, int
     QB_GroupMovingController* mover = manager->groupMoving;
     truck->SetChasingPoint(mover != nullptr ? mover->CenterOfFormation() : nullptr);
   }
-  co_await engine::WaitSeconds{0.1f};
+  co_await engine::WaitSeconds{kSpawnInterval};
 }
 
 void QB_LevelController::InitDataSpawnBarrel(int k) {

@@ -14,7 +14,7 @@
 #include "game/services/tracking/GameTrackingManager.h"
 #include "game/util/CheckScreenAPI.h"
 #include "game/util/DoOnMainThread.h"
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/EngineAnalytics.h"
 #include "platform/attribution/AttributionSdk.h"

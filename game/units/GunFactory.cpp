@@ -1,19 +1,16 @@
 #include "game/units/GunFactory.h"
 
 #include "engine/core/World.h"
-#include "game/content/AuthoredTables.h"
-#include "game/core/QB_Manager.h"
+#include "game/tables/GameTables.h"
 #include "game/data/GSystem.h"
-#include "game/level/BulletConfigCollection.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/UpgradeCollections.h"
-#include "game/level/VanguardParamsGunsCollection.h"
+#include "game/tables/BulletConfigCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/UpgradeCollections.h"
+#include "game/tables/VanguardParamsGunsCollection.h"
 #include "game/units/Guns.h"
 
 #include <algorithm>
 #include <cctype>
-#include <typeindex>
-#include <typeinfo>
 
 namespace game {
 
@@ -96,16 +93,7 @@ float GunFactory::CurrentAddFireRatePercent() const {
 }
 
 const BulletConfig* GunFactory::GetBulletConfigByID(std::string_view id) {
-  if (bulletConfigs != nullptr) return bulletConfigs->GetConfigByID(id);
-  // Only a registered manager: re-arming a crowd must not search the scene once per soldier.
-  engine::Component* registered = GetWorld().GetSingletons().Find(std::type_index(typeid(QB_Manager)));
-  if (auto* manager = static_cast<QB_Manager*>(registered); manager != nullptr && !manager->IsDestroyed()) {
-    if (manager->bulletConfigCollection != nullptr) return manager->GetBulletConfigByID(id);
-  }
-  if (authoredBulletConfigs == nullptr) {
-    authoredBulletConfigs = std::make_unique<BulletConfigCollection>(MakeBulletConfigs());
-  }
-  return authoredBulletConfigs->GetConfigByID(id);
+  return GameTables::Of(GetWorld()).tables.bulletConfigs.GetConfigByID(id);
 }
 
 std::unique_ptr<GunBase> GunFactory::CreateGunByID(std::string_view uid, engine::Node* bulletAnchor,

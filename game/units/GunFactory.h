@@ -10,7 +10,6 @@
 
 namespace game {
 
-class BulletConfigCollection;
 struct BulletConfig;
 
 // Makes guns from gun ids: the gun table row, its bullet record and the
@@ -33,18 +32,12 @@ class GunFactory : public engine::SceneSingleton<GunFactory> {
   // The gun class of a kind (Grenade makes a Hatchet); null above TrapBullet.
   static std::unique_ptr<GunBase> MakeGunOfKind(engine::World& world, int kindValue);
 
-  // Bullet records by id. Unset: the game manager's collection, or the
-  // authored one when there is no game manager.
-  void SetBulletConfigs(const BulletConfigCollection* configs) { bulletConfigs = configs; }
+  // Bullet records by id, from the World's tables.
   const BulletConfig* GetBulletConfigByID(std::string_view id);
 
   // The player's upgrades as the factory reads them (+0 and 0 % without a record).
   int CurrentAddDamage() const;
   float CurrentAddFireRatePercent() const;
-
- private:
-  const BulletConfigCollection* bulletConfigs = nullptr;
-  std::unique_ptr<BulletConfigCollection> authoredBulletConfigs;
 };
 
 }  // namespace game

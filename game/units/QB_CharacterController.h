@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
-#include "game/level/TeamColor.h"
+#include "game/tables/TeamColor.h"
 
 #include <functional>
 #include <string>

@@ -9,10 +9,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/GameLayers.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_CurzePoint.h"
-#include "game/level/UnitCollection.h"
-#include "game/core/GameLayers.h"
+#include "game/tables/UnitCollection.h"
 
 #include <array>
 #include <span>

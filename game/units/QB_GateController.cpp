@@ -12,6 +12,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/QB_Manager.h"
+#include "game/tables/GameTables.h"
 
 namespace game {
 
@@ -51,9 +52,8 @@ std::string QB_GateController::LabelText(ItemType type, int number) {
 }
 
 void QB_GateController::Init(const GateMasterData& gateData) {
-  if (QB_Manager* manager = Manager()) {
-    teamColor.insert(teamColor.end(), manager->teamColors.begin(), manager->teamColors.end());
-  }
+  const std::vector<TeamColor>& colors = GameTables::Of(GetWorld()).tables.teamColors;
+  teamColor.insert(teamColor.end(), colors.begin(), colors.end());
   if (!propertyBlockLeft && glassLeftMesh != nullptr) {
     propertyBlockLeft.emplace();
     glassLeftMesh->GetPropertyBlock(*propertyBlockLeft);

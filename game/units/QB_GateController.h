@@ -3,8 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/ShaderProperty.h"
-#include "game/level/MapMasterData.h"
-#include "game/level/TeamColor.h"
+#include "game/tables/MapMasterData.h"
+#include "game/tables/TeamColor.h"
 #include "game/units/QB_GateComponent.h"
 
 #include <optional>

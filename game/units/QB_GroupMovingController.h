@@ -21,7 +21,8 @@ namespace game {
 class QB_GroupMovingController : public engine::Component {
  public:
   // ---- scene settings ----
-  float moveSpeed = 10.0f;
+  static constexpr float kRunSpeed = 10.0f;  // the crowd's speed down the road, units per second
+  float moveSpeed = kRunSpeed;
   engine::Node* groupCharacter = nullptr;  // the crowd anchor (CenterOfFormation)
   float limitLeft = -3.5f;                 // allowed range of the anchor's local x
   float limitRight = 3.5f;

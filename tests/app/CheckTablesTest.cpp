@@ -1,8 +1,8 @@
 // The table checker as CI runs it: on the shipped content, and on copies of
 // it with one thing broken, written to a temp folder.
 #include "app/tools/CheckTablesCommand.h"
-#include "game/level/TableChecker.h"
-#include "game/level/TableText.h"
+#include "app/tools/TableChecker.h"
+#include "game/tables/TableText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/GameEvents.h"
 #include "game/data/GSystem.h"
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/services/ads/AdHelper.h"
 #include "game/services/startup/GameInitialManager.h"

@@ -17,6 +17,11 @@ set(expected
   "game/units/Direct.h: #include \"engine/window/SdlInput.h\": ${device_rule}"
   "game/units/Direct.h: #include \"engine/render/gl/GlRenderer.h\": ${device_rule}"
   "game/units/Direct.h: #include \"engine/audio/openal/OpenAlAudioDevice.h\": ${device_rule}")
+# The rooms inside the game.
+list(APPEND expected
+  "game/util/Upward.h: #include \"game/services/analytics/AnalyticService.h\": util is the ground floor: it includes nothing of the game above it"
+  "game/tables/Upward.h: #include \"game/level/QB_LevelController.h\": the tables are the ground floor the game reads: they include nothing above them"
+  "game/core/Screens.h: #include \"game/ui/screens/UIGameplay.h\": the gameplay tells screens and services through game events and never includes them or the prefabs")
 foreach(sdk "<SDL2/SDL.h>" "\"SDL_keycode.h\"" "<GL/glew.h>" "<AL/al.h>" "<btBulletDynamicsCommon.h>"
             "<LinearMath/btVector3.h>" "<sqlite3.h>" "<curl/curl.h>" "<sndfile.h>" "<stb_image.h>"
             "<spdlog/spdlog.h>" "<tweeny.h>")

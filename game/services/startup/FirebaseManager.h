@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/SceneSingleton.h"
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/services/analytics/AnalyticService.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/GSystem.h"
-#include "game/level/MapsData.h"
+#include "game/tables/MapsData.h"
 #include "game/ui/screens/ScreenKit.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/GunConfigCollection.h"
+#include "game/tables/GunConfigCollection.h"
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/RewardedGuard.h"
 #include "game/ui/screens/ScreenKit.h"

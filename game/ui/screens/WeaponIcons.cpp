@@ -2,9 +2,9 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "game/content/AuthoredTables.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/VanguardParamsGunsCollection.h"
+#include "game/tables/AuthoredTables.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/VanguardParamsGunsCollection.h"
 #include "game/units/GunFactory.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/UnitCollection.h"
 #include "game/units/QB_CoinItem.h"
 #include "game/core/GameLayers.h"
 

@@ -3,21 +3,13 @@
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "game/core/QB_Manager.h"
-#include "game/level/QB_SkillCollection.h"
-#include "game/level/UnitCollection.h"
-#include "game/ui/QB_GUIManager.h"
-#include "game/ui/screens/UIGameplay.h"
+#include "game/tables/QB_SkillCollection.h"
+#include "game/tables/UnitCollection.h"
+#include "game/core/GameEvents.h"
 #include "game/units/skills/QB_SkillHandler.h"
 #include "game/core/GameLayers.h"
 
 namespace game {
-
-namespace {
-UIGameplay* Hud(engine::World& world) {
-  auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world);
-  return gui != nullptr ? gui->GetGUI<UIGameplay>(DUroreduvi::GUI::GUI_UIGameplayHandler) : nullptr;
-}
-}  // namespace
 
 void QB_EnemyBossSoloController::Init() {
   QB_EnemyController::Init();
@@ -62,11 +54,11 @@ void QB_EnemyBossSoloController::CheckDead() {
 }
 
 void QB_EnemyBossSoloController::ShowHealth(float percent) {
-  if (UIGameplay* hud = Hud(GetWorld())) hud->UpdateProgressHealth(percent);
+  GameEvents::Of(GetWorld()).Raise(events::BossHealthShown{percent});
 }
 
 void QB_EnemyBossSoloController::ShowCountDown(float percent) {
-  if (UIGameplay* hud = Hud(GetWorld())) hud->UpdateProgressCountDown(percent);
+  GameEvents::Of(GetWorld()).Raise(events::BossCountDownShown{percent});
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
-#include "game/level/QB_SkillCollection.h"
+#include "game/tables/QB_SkillCollection.h"
 #include "game/units/skills/SkillSignal.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneSingleton.h"
 #include "engine/math/MathTypes.h"
-#include "game/level/QB_SkillCollection.h"
+#include "game/tables/QB_SkillCollection.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // Every balance table (units, guns, obstacles, the upgrade tables): the same
 // text through each one's loader.
-#include "game/level/ShippedTables.h"
+#include "game/tables/ShippedTables.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

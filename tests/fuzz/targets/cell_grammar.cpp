@@ -1,5 +1,5 @@
 // One road cell of the level table, read object by object.
-#include "game/level/CellGrammar.h"
+#include "game/tables/CellGrammar.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

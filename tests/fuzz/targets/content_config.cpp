@@ -1,7 +1,7 @@
 // The settings and screen files under content/: build settings, the legal
 // pages, the roulette, the ad network settings, the game options defaults.
 #include "engine/storage/JsonRecord.h"
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/services/ads/AdsIronSource.h"
 #include "game/services/startup/GameInitialManager.h"
 #include "game/ui/screens/EndGameRoulette.h"

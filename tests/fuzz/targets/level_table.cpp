@@ -1,6 +1,6 @@
 // The level table as the game loads it: rows, then every cell of every row
 // through the cell grammar, as a level start does.
-#include "game/level/MapsCollection.h"
+#include "game/tables/MapsCollection.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // A remote-config answer: the object of values, each value through every
 // typed read, and the whole set as the game options read it.
 #include "engine/storage/JsonRecord.h"
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "platform/remoteconfig/RemoteConfigService.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -7,8 +7,8 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/MapsCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/MapsCollection.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/core/QB_GameConstants.h"
@@ -57,9 +57,8 @@ TEST(GameSceneTest, TheSceneHoldsEveryNamedPoolAndTheManagersReferences) {
   EXPECT_EQ(scene.manager.stickmanGroup, &scene.stickmanGroup);
   EXPECT_NE(scene.manager.uiShowNumberChar, nullptr);
   EXPECT_NE(scene.manager.congratulationEffect, nullptr);
-  ASSERT_NE(scene.manager.theme, nullptr);
-  EXPECT_NE(scene.manager.theme->GetThemeByID(1), nullptr);
-  EXPECT_EQ(scene.manager.teamColors.size(), 6u);
+  EXPECT_NE(game::GameTables::Of(world).tables.themes.GetThemeByID(1), nullptr);
+  EXPECT_EQ(game::GameTables::Of(world).tables.teamColors.size(), 6u);
   EXPECT_EQ(scene.groupMoving.camera, &scene.camera);
   EXPECT_EQ(engine::Camera::Main(world), &scene.camera);
   // The centre marker rides on the crowd anchor.

@@ -2,7 +2,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/PoolManager.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/GameTables.h"
 #include "game/content/GamePrefabs.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/level/QB_CurzePoint.h"
@@ -85,6 +85,8 @@ TEST_F(LevelPrefabsTest, TheLevelTemplateHoldsStartFinishAndArena) {
   for (const char* child : {"Finish", "Wall", "Wall1"}) EXPECT_NE(controller->endPoint->Find(child), nullptr) << child;
   EXPECT_NE(controller->gunConfigs, nullptr);
   EXPECT_NE(controller->EnemyConfigs, nullptr);
+  ASSERT_NE(controller->themes, nullptr);
+  EXPECT_NE(controller->themes->GetThemeByID(1), nullptr);
   EXPECT_NE(controller->obstacleConfigs, nullptr);
   EXPECT_NE(controller->stepRoot, nullptr);
   EXPECT_FLOAT_EQ(controller->roadWidth, 8.0f);

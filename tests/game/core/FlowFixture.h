@@ -7,13 +7,14 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/pool/PoolManager.h"
+#include "game/ui/ScreenEvents.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManagerBase.h"
+#include "game/tables/ConfigManagerBase.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
-#include "game/level/UpgradeCollections.h"
+#include "game/tables/UpgradeCollections.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "tests/support/WorldFixture.h"
@@ -110,6 +111,8 @@ class FlowFixture : public testsupport::WorldFixture {
     manager = &managerNode.AddComponent<game::QB_Manager>();
     manager->stickmanGroup = &w.CreateNode("StickmanGroup");
     manager->groupMoving = groupMoving;
+    // The screens and the crowd label hear the manager as in the shipped scene.
+    game::ConnectScreenEvents(w);
   }
 
   // Puts the manager in "Playing" without building a level.

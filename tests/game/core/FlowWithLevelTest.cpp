@@ -2,16 +2,16 @@
 // row: main menu, run, gate, finish, end fight, reward, and back.
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/GameScene.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/MapsCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/MapsCollection.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
-#include "game/level/UpgradeCollections.h"
+#include "game/tables/UpgradeCollections.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "tests/game/level/LevelTableText.h"
@@ -43,7 +43,7 @@ class FlowWithLevelTest : public ::testing::Test {
     game::GameScene scene = game::BuildGameScene(*world, options);
     manager = &scene.manager;
     // The crowd's colour is a scene setting; the content's gates are written for a blue crowd.
-    manager->currentColor = game::TeamColorByName(manager->teamColors, game::kCrowdColorName);
+    manager->currentColor = game::TeamColorByName(game::GameTables::Of(*world).tables.teamColors, game::kCrowdColorName);
     // Soldiers are carried down the road by their holder, which rides on the runner.
     if (scene.stickmanGroup.GetParent() == nullptr) scene.stickmanGroup.SetParent(&scene.groupMoving.GetNode(), false);
     auto* config = DUroreduvi::Config::ConfigManagerBase::Instance(*world);

@@ -1,3 +1,4 @@
+#include "game/tables/GameTables.h"
 #include "tests/game/core/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST_F(QB_ManagerRosterTest, RandomSoldierIsNoneOnAnEmptyRosterAndAlwaysFromIt) 
 }
 
 TEST_F(QB_ManagerRosterTest, ChangeColorByIdRecolorsTheCrowd) {
-  manager->teamColors = {{0, {1, 0, 0, 1}}, {1, {1, 1, 0, 1}}, {2, {0, 0, 1, 1}}};
+  game::GameTables::Of(*world).tables.teamColors = {{0, {1, 0, 0, 1}}, {1, {1, 1, 0, 1}}, {2, {0, 0, 1, 1}}};
   for (int i = 0; i < 3; ++i) manager->CreateCharacter(engine::kZero, true);
   manager->ChangeColor(2);
   EXPECT_EQ(manager->CurrentTeamColor().ID, 2);

@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/TextMesh.h"
 #include "game/core/GameEvents.h"
+#include "game/tables/GameTables.h"
 #include "tests/game/core/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -163,22 +163,39 @@ TEST_F(QB_ManagerStatesTest, FirstLevelProgressEventsGoOutOnceEachAt10_20And30Se
   }
 }
 
-TEST_F(QB_ManagerStatesTest, TheCountLabelShowsTheRosterSizeInTheCrowdColour) {
-  engine::Node& label = world->CreateNode("CountLabel");
-  auto& text = label.AddComponent<engine::TextMesh>();
-  manager->uiShowNumberChar = &label;
-  manager->teamColors = {{0, {1, 0, 0, 1}}, {1, {0, 1, 0, 1}}};
+// The manager tells the crowd label the roster size (only when it changed),
+// the crowd colour and when to hide, through its events.
+TEST_F(QB_ManagerStatesTest, TheCrowdLabelIsToldTheRosterSizeAndTheCrowdColour) {
+  manager->uiShowNumberChar = &world->CreateNode("CountLabel");
+  game::GameTables::Of(*world).tables.teamColors = {{0, {1, 0, 0, 1}}, {1, {0, 1, 0, 1}}};
+  std::vector<int> counts;
+  std::vector<bool> shown;
+  std::vector<game::events::CrowdColorChanged> colours;
+  Events().Subscribe<game::events::CrowdCountChanged>([&](const auto& e) { counts.push_back(e.count); });
+  Events().Subscribe<game::events::CrowdLabelShown>([&](const auto& e) { shown.push_back(e.visible); });
+  Events().Subscribe<game::events::CrowdColorChanged>([&](const auto& e) { colours.push_back(e); });
+
   EnterPlaying(3);
   world->Step();
-  EXPECT_EQ(text.text, "3");
-  EXPECT_TRUE(label.IsActiveSelf());
-  manager->ChangeColor(1);
-  EXPECT_EQ(text.color, engine::Vector4(0, 1, 0, 1));
-  manager->AddMoreCharacter(game::ItemType::Add, 2);
   Steps(2);
-  EXPECT_EQ(text.text, "5");
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.back(), 3);
+  const size_t told = counts.size();
+  Steps(3);
+  EXPECT_EQ(counts.size(), told);  // nothing changed, nothing told
+
+  manager->ChangeColor(1);
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0].colorId, 1);
+  EXPECT_EQ(colours[0].color, engine::Vector4(0, 1, 0, 1));
+  EXPECT_EQ(colours[0].count, 3);
+
+  manager->AddMoreCharacter(game::ItemType::Add, 2);
+  Steps(3);
+  EXPECT_EQ(counts.back(), 5);
   manager->BonusGame(engine::kZero);
-  EXPECT_FALSE(label.IsActiveSelf());  // hidden for the end fight
+  ASSERT_FALSE(shown.empty());
+  EXPECT_FALSE(shown.back());  // hidden for the end fight
 }
 
 TEST_F(QB_ManagerStatesTest, TheIdleCrowdIsPulledTowardItsAnchorInTheMainMenu) {

@@ -4,7 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/effects/QB_MeshAnimationHandler.h"
-#include "game/level/SkinConfig.h"
+#include "game/tables/SkinConfig.h"
 #include "support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "engine/pool/PoolManager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/MapsCollection.h"
+#include "game/tables/MapsCollection.h"
 #include "tests/game/level/LevelSceneFixture.h"
 
 #include <gtest/gtest.h>

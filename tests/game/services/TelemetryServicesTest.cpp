@@ -1,11 +1,11 @@
 #include "game/services/TelemetryServices.h"
 
-#include "game/level/QB_GameOptions.h"
+#include "game/tables/QB_GameOptions.h"
 #include "game/services/abtest/ABTestManager.h"
 #include "game/services/analytics/AnalyticService.h"
 #include "game/services/startup/FirebaseManager.h"
 #include "game/services/tracking/GameTrackingManager.h"
-#include "game/util/FPSCounter.h"
+#include "game/services/tracking/FPSCounter.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/attribution/AttributionSdk.h"
 #include "platform/messaging/Messaging.h"

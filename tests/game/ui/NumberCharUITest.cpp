@@ -1,9 +1,10 @@
 #include "game/ui/QB_NumberCharUI.h"
+#include "game/tables/GameTables.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/level/TeamColor.h"
+#include "game/tables/TeamColor.h"
 #include "tests/game/core/FlowFixture.h"
 #include "tests/support/WorldFixture.h"
 
@@ -95,7 +96,7 @@ class CrowdLabelFlowTest : public flowtest::FlowFixture {
     engine::Node& anchor = world->CreateNode("UIShowNumberChar");
     label = &QB_NumberCharUI::Build(anchor, nullptr);
     manager->uiShowNumberChar = &anchor;
-    manager->teamColors = {{0, kRed}, {1, kGreen}};
+    game::GameTables::Of(*world).tables.teamColors = {{0, kRed}, {1, kGreen}};
   }
   QB_NumberCharUI* label = nullptr;
 };

@@ -5,9 +5,9 @@
 #include "engine/pool/PoolManager.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/data/GSystem.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/UpgradeCollections.h"
-#include "game/level/VanguardParamsGunsCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/UpgradeCollections.h"
+#include "game/tables/VanguardParamsGunsCollection.h"
 #include "tests/support/ShippedRigs.h"
 #include "tests/support/WorldFixture.h"
 

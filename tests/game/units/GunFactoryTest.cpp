@@ -1,7 +1,7 @@
 #include "game/units/GunFactory.h"
 
 #include "game/core/QB_Manager.h"
-#include "game/level/BulletConfigCollection.h"
+#include "game/tables/GameTables.h"
 #include "game/units/Guns.h"
 #include "tests/game/units/CombatFixture.h"
 
@@ -112,20 +112,16 @@ TEST_F(GunFactoryTest, RowsThatCannotMakeAGunYieldNoneAndSayWhy) {
   }
 }
 
-TEST_F(GunFactoryTest, BulletRecordsComeFromTheGameManagerWhenTheSceneGaveItSome) {
+TEST_F(GunFactoryTest, BulletRecordsComeFromTheWorldsTables) {
   EXPECT_EQ(GunFactory::Of(*world).CreateGunByID("G03", nullptr, false)->bulletObjectPool, "BulletPistol");
 
-  game::BulletConfigCollection managerConfigs;
-  managerConfigs.records.push_back({"Pistol", "ManagersPistolPool", "BulletPistol"});
-  auto& manager = world->CreateNode("Manager").AddComponent<game::QB_Manager>();
-  manager.bulletConfigCollection = &managerConfigs;
-  EXPECT_EQ(GunFactory::Of(*world).CreateGunByID("G03", nullptr, false)->bulletObjectPool, "ManagersPistolPool");
+  game::BulletConfigCollection& bullets = game::GameTables::Of(*world).tables.bulletConfigs;
+  bullets.records = {{"Pistol", "TablesPistolPool", "BulletPistol"}};
+  EXPECT_EQ(GunFactory::Of(*world).CreateGunByID("G03", nullptr, false)->bulletObjectPool, "TablesPistolPool");
 
-  game::BulletConfigCollection own;
-  own.records.push_back({"Pistol", "OwnPistolPool", "BulletPistol"});
-  GunFactory::Of(*world).SetBulletConfigs(&own);
-  EXPECT_EQ(GunFactory::Of(*world).CreateGunByID("G03", nullptr, false)->bulletObjectPool, "OwnPistolPool");
-  GunFactory::Of(*world).SetBulletConfigs(nullptr);
+  // A game manager keeps no bullet records of its own any more.
+  world->CreateNode("Manager").AddComponent<game::QB_Manager>();
+  EXPECT_EQ(GunFactory::Of(*world).CreateGunByID("G03", nullptr, false)->bulletObjectPool, "TablesPistolPool");
 }
 
 TEST_F(GunFactoryTest, OneFactoryPerWorld) {

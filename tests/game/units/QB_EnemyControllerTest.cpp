@@ -8,7 +8,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/effects/QB_AnimationHandler.h"
 #include "game/level/QB_CurzePoint.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/UnitCollection.h"
 #include "game/units/BulletController.h"
 #include "game/core/GameLayers.h"
 #include "tests/game/units/CombatFixture.h"

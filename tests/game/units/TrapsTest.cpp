@@ -5,7 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
-#include "game/content/GameScene.h"
+#include "game/tables/GameTables.h"
 #include "game/core/GameEvents.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_LevelController.h"

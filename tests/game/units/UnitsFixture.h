@@ -9,13 +9,13 @@
 #include "engine/physics/Collider.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/content/AuthoredTables.h"
+#include "game/tables/AuthoredTables.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/UnitPrefabs.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/VanguardParamsGunsCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/VanguardParamsGunsCollection.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/QB_SoldierController.h"
 #include "tests/support/ShippedRigs.h"
@@ -63,8 +63,6 @@ class UnitsFixture : public testsupport::WorldFixture {
     manager = &w.CreateNode("QB_Manager").AddComponent<game::QB_Manager>();
     manager->stickmanGroup = crowd;
     manager->groupMoving = runner;
-    manager->bulletConfigCollection = &tables.bulletConfigs;
-    manager->teamColors = tables.teamColors;
     manager->currentColor = tables.teamColors[2];  // blue
     manager->currentGunID = "G03";
     // A level already over: losing the last soldier decides nothing more here.

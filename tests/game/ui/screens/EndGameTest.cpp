@@ -3,7 +3,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/level/GunConfigCollection.h"
+#include "game/tables/GunConfigCollection.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/ui/screens/EndGameRoulette.h"

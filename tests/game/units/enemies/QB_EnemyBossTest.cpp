@@ -4,10 +4,10 @@
 
 #include "engine/pool/PoolManager.h"
 #include "engine/ui/RectTransform.h"
-#include "game/level/ConfigManagerBase.h"
-#include "game/level/MapsCollection.h"
+#include "game/tables/ConfigManagerBase.h"
+#include "game/tables/MapsCollection.h"
 #include "game/level/QB_LevelManager.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/UnitCollection.h"
 #include "game/ui/screens/UIGameplay.h"
 #include "game/ui/screens/UIMainMenu.h"
 #include "game/units/QB_GroupMovingController.h"

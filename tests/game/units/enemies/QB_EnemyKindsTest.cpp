@@ -7,7 +7,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
-#include "game/level/UnitCollection.h"
+#include "game/tables/UnitCollection.h"
 #include "game/units/BulletController.h"
 #include "game/units/enemies/QB_BarrelTrap.h"
 #include "game/units/enemies/QB_EnemyBombController.h"
