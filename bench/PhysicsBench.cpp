@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -36,10 +37,22 @@ constexpr float kStep = 1.0f / 60.0f;
 // Ten seconds of play: by then the blob has pressed together and the cost of
 // a step stays put.
 constexpr int kWarmUpFrames = 600;
+constexpr bool kFullSizes = true;
 #else
-// Debug builds (the smoke run) only show the benchmark works.
+// Debug builds (the smoke run) only show the benchmark works: a short warm-up
+// and small crowds, since building the big scenes alone takes minutes there.
 constexpr int kWarmUpFrames = 10;
+constexpr bool kFullSizes = false;
 #endif
+
+// The crowd sizes measured, or one small one in the smoke run.
+void CrowdSizes(benchmark::internal::Benchmark* bench, std::initializer_list<int> sizes) {
+  if (!kFullSizes) {
+    bench->Arg(200);
+    return;
+  }
+  for (int size : sizes) bench->Arg(size);
+}
 
 engine::WorldOptions QuietOptions() {
   engine::WorldOptions options;
@@ -282,15 +295,19 @@ void Run(benchmark::State& state, bool carried, bool wholeFrame) {
 }
 
 void BM_PhysicsCrowdStep(benchmark::State& state) { Run(state, false, false); }
-BENCHMARK(BM_PhysicsCrowdStep)->Arg(500)->Arg(2000)->Arg(5000)->Arg(8000)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsCrowdStep)
+    ->Apply([](auto* bench) { CrowdSizes(bench, {500, 2000, 5000, 8000, 12000}); })
+    ->Unit(benchmark::kMillisecond);
 
 // The whole frame: the game code's moves and the step.
 void BM_PhysicsCrowdFrame(benchmark::State& state) { Run(state, false, true); }
-BENCHMARK(BM_PhysicsCrowdFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsCrowdFrame)->Apply([](auto* bench) { CrowdSizes(bench, {2000}); })->Unit(benchmark::kMillisecond);
 
 // The crowd carried down the road by its runner, as the game lays it out:
 // every soldier is also moved by code every frame.
 void BM_PhysicsCarriedCrowdStep(benchmark::State& state) { Run(state, true, false); }
-BENCHMARK(BM_PhysicsCarriedCrowdStep)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsCarriedCrowdStep)
+    ->Apply([](auto* bench) { CrowdSizes(bench, {2000}); })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1456,6 +1456,7 @@ void PhysicsScene::Step(float deltaTime) {
     }
     SeparateRoundBodies(deltaTime);
     dynamics->Advance(deltaTime, subSteps);
+    EndRoundPushes();
     WriteBack();
   }
   DetectTriggers();
@@ -1542,8 +1543,20 @@ void PhysicsScene::SeparateRoundBodies(float deltaTime) {
     const btVector3 origin = transform.getOrigin();
     transform.setOrigin(btVector3(round.center.x, origin.y(), round.center.z));
     bt.setInterpolationWorldTransform(transform);
-    bt.setLinearVelocity(btVector3(round.velocity.x, bt.getLinearVelocity().y(), round.velocity.y));
+    const glm::vec2 moving = round.velocity + round.pushVelocity;
+    bt.setLinearVelocity(btVector3(moving.x, bt.getLinearVelocity().y(), moving.y));
     bt.activate();
+  }
+}
+
+void PhysicsScene::EndRoundPushes() {
+  // The push velocities moved the bodies out of their overlaps over the step
+  // just taken; what stays is the velocity they move on with.
+  for (size_t i = 0; i < roundBodies.size(); ++i) {
+    const glm::vec2 push = roundBodies[i].pushVelocity;
+    if (push == glm::vec2(0.0f)) continue;
+    btRigidBody& bt = *roundOwners[i]->bt;
+    bt.setLinearVelocity(bt.getLinearVelocity() - btVector3(push.x, 0.0f, push.y));
   }
 }
 

@@ -275,6 +275,7 @@ class PhysicsScene {
 
   // --- step ---
   void SeparateRoundBodies(float deltaTime);
+  void EndRoundPushes();
   void WriteBack();
   void DetectTriggers();
   void DetectTriggersOf(ColliderProxy& self, uint32_t lookForTriggers);

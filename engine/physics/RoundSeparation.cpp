@@ -86,9 +86,8 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
         a.moved = b.moved = true;
       }
       // They may close the gap still open within the step, no more.
-      float open = distance - pair.touching;
-      if (open < 0.0f) open = std::min(0.0f, open + settings.slop) * settings.pressure;
-      const float approach = glm::dot(b.velocity - a.velocity, normal) + open * inverseSeconds;
+      const float open = distance - pair.touching;
+      const float approach = glm::dot(b.velocity - a.velocity, normal) + std::max(0.0f, open) * inverseSeconds;
       const float total = std::max(0.0f, pair.impulse - approach / weight);
       const float impulse = total - pair.impulse;
       pair.impulse = total;
@@ -96,6 +95,20 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
         a.velocity += giveA * impulse;
         b.velocity += giveB * impulse;
         a.moved = b.moved = true;
+      }
+      // Overlapping: the push velocities undo a share of it within the step
+      // (and a push carried over to a pair no longer overlapping is taken back).
+      if (open < 0.0f || pair.overlapImpulse > 0.0f) {
+        const float overlap = std::min(0.0f, open + settings.slop) * settings.pressure;
+        const float closing = glm::dot(b.pushVelocity - a.pushVelocity, normal) + overlap * inverseSeconds;
+        const float pushTotal = std::max(0.0f, pair.overlapImpulse - closing / weight);
+        const float push = pushTotal - pair.overlapImpulse;
+        pair.overlapImpulse = pushTotal;
+        if (push != 0.0f) {
+          a.pushVelocity += giveA * push;
+          b.pushVelocity += giveB * push;
+          a.moved = b.moved = true;
+        }
       }
     }
   }
@@ -113,14 +126,19 @@ void RoundSeparation::WarmStart(std::span<RoundBody> bodies, float share, bool f
     if (pair.touch != kNoTouch) touches[pair.touch].lasting = followsLastSolve && carried[slot].touched;
     if (share <= 0.0f) continue;
     pair.impulse = share * carried[slot].impulse;
-    if (pair.impulse <= 0.0f) continue;
+    pair.overlapImpulse = share * carried[slot].overlapImpulse;
+    if (pair.impulse <= 0.0f && pair.overlapImpulse <= 0.0f) continue;
     RoundBody& a = bodies[pair.a];
     RoundBody& b = bodies[pair.b];
     const glm::vec2 delta(b.center.x - a.center.x, b.center.z - a.center.z);
     const float distance = glm::length(delta);
     const glm::vec2 normal = distance > kCoincident ? delta / distance : FallbackNormal(pair.a, pair.b);
-    a.velocity += Give(a, -normal) * pair.impulse;
-    b.velocity += Give(b, normal) * pair.impulse;
+    const glm::vec2 giveA = Give(a, -normal);
+    const glm::vec2 giveB = Give(b, normal);
+    a.velocity += giveA * pair.impulse;
+    b.velocity += giveB * pair.impulse;
+    a.pushVelocity += giveA * pair.overlapImpulse;
+    b.pushVelocity += giveB * pair.overlapImpulse;
     a.moved = b.moved = true;
   }
 }
@@ -130,10 +148,10 @@ void RoundSeparation::Remember() {
   const size_t mask = carried.size() - 1;
   for (const Pair& pair : pairs) {
     const bool touched = pair.touch != kNoTouch;
-    if ((pair.impulse <= 0.0f && !touched) || pair.key == 0) continue;
+    if ((pair.impulse <= 0.0f && pair.overlapImpulse <= 0.0f && !touched) || pair.key == 0) continue;
     size_t slot = SlotOf(pair.key, mask);
     while (carried[slot].key != 0) slot = (slot + 1) & mask;
-    carried[slot] = Carried{pair.key, std::max(0.0f, pair.impulse), touched};
+    carried[slot] = Carried{pair.key, std::max(0.0f, pair.impulse), std::max(0.0f, pair.overlapImpulse), touched};
   }
 }
 
@@ -245,7 +263,7 @@ void RoundSeparation::TryPair(std::span<RoundBody> bodies, uint32_t first, uint3
   const uint32_t high = std::max(a.id, b.id);
   const float targetSquared = std::max(0.0f, target * target - gapSquared);
   pairs.push_back(Pair{first, second, targetSquared, std::sqrt(targetSquared), std::sqrt(reach * reach - gapSquared), 0.0f,
-                       uint64_t(low) << 32 | high});
+                       0.0f, uint64_t(low) << 32 | high});
 
   const float distance = std::sqrt(horizontal + gapSquared);
   if (distance - reach > settings.touchDistance) return;

@@ -14,6 +14,10 @@ namespace engine {
 struct RoundBody {
   glm::vec3 center{0.0f};
   glm::vec2 velocity{0.0f};     // x, z
+  // What undoes its overlaps over the coming step, on top of `velocity`: the
+  // caller moves the body by both and then takes this off again, so a body
+  // pushed out of an overlap code moved it into does not keep drifting.
+  glm::vec2 pushVelocity{0.0f};
   glm::vec2 inverseMass{0.0f};  // per axis x, z; 0 on a frozen axis
   float radius = 0.0f;
   float halfCore = 0.0f;
@@ -51,7 +55,7 @@ struct RoundSeparationSettings {
   float margin = 0.05f;
   // Pairs closer than this count as touching.
   float touchDistance = 0.01f;
-  // Share of an overlap the velocities are also made to undo over the step.
+  // Share of an overlap the push velocities are made to undo over the step.
   float pressure = 0.3f;
   // Share of last step's push between a pair that it starts with: a pressed
   // crowd holds its shape without solving the whole pile again every step.
@@ -63,7 +67,9 @@ struct RoundSeparationSettings {
 // overlapping pair apart along the horizontal normal, split by inverse mass,
 // and remove the part of their relative velocity that would drive them
 // together within the step (sequential impulses, warm started from the
-// pair's push of the step before).
+// pair's push of the step before). What undoes an overlap goes to the push
+// velocities, which last one step (split impulses): an overlap is an error
+// to mend, not momentum.
 // Bodies that cannot move in height meet only sideways, so this is the whole
 // contact between two of them. The order of the bodies fixes the result.
 class RoundSeparation {
@@ -82,12 +88,14 @@ class RoundSeparation {
     float target = 0.0f;         // and its root, taken once rather than every pass
     float touching = 0.0f;       // horizontal distance at which they touch
     float impulse = 0.0f;        // accumulated push along the normal, never negative
+    float overlapImpulse = 0.0f; // the same for the push velocities
     uint64_t key = 0;
     uint32_t touch = kNoTouch;   // its entry in the touches, if it touches
   };
   struct Carried {
     uint64_t key = 0;
     float impulse = 0.0f;
+    float overlapImpulse = 0.0f;
     bool touched = false;
   };
   static constexpr uint32_t kNoTouch = 0xffffffffu;

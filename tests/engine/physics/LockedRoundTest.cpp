@@ -142,6 +142,57 @@ TEST_F(LockedRoundTest, ASteeredCrowdStaysApart) {
   EXPECT_LT(deepest, 0.1f) << "a crowd pressing on its middle keeps its soldiers apart";
 }
 
+// Pushing bodies out of an overlap mends a position; it gives them no speed
+// to keep. Bodies that code moves by position (the enemies walking at the
+// crowd) never have their velocity set again, so a push they kept would carry
+// them off for good.
+TEST_F(LockedRoundTest, BodiesPushedOutOfAnOverlapKeepNoSpeed) {
+  engine::Node& a = Soldier("a", {0, 0, 0});
+  engine::Node& b = Soldier("b", {0.3f, 0, 0});
+  engine::Node& c = Soldier("c", {0.15f, 0, 0.2f});
+  Simulate(1.0f);
+  const std::vector<engine::Node*> group{&a, &b, &c};
+  EXPECT_LT(DeepestOverlap(group, 0.3f), 0.01f) << "they came apart";
+  const glm::vec3 settled = b.GetPosition();
+  for (engine::Node* node : group) {
+    EXPECT_LT(glm::length(Body(*node).GetVelocity()), 0.01f) << node->GetName() << " keeps drifting";
+  }
+  Simulate(1.0f);
+  EXPECT_LT(glm::length(b.GetPosition() - settled), 0.01f) << "and stay where the push left them";
+}
+
+// An enemy walked by position (as game code moves it) through a standing pack
+// towards a kinematic soldier still gets there at its own pace and touches it.
+TEST_F(LockedRoundTest, ABodyWalkedThroughAPackReachesAKinematicOneAndTouchesIt) {
+  engine::Node& target = Soldier("target", {0, 0, 10.0f});
+  Body(target).SetKinematic(true);
+  std::vector<engine::Node*> pack;
+  for (int i = 0; i < 4; ++i) {
+    pack.push_back(&Soldier("pack" + std::to_string(i), {0.2f * float(i % 2) - 0.1f, 0, 2.0f + 0.5f * float(i)}));
+  }
+  std::vector<glm::vec3> standing;
+  for (engine::Node* node : pack) standing.push_back(node->GetPosition());
+  engine::Node& chaser = Soldier("chaser", {0, 0, 0});
+  constexpr float kSpeed = 4.0f;
+  auto touched = [&] { return std::count(journal.begin(), journal.end(), "chaser collision target"); };
+  int frames = 0;
+  while (touched() == 0 && frames < 300) {
+    // The pack stands where it is; the chaser walks straight at the soldier.
+    for (size_t i = 0; i < pack.size(); ++i) pack[i]->SetPosition(standing[i]);
+    glm::vec3 towards = target.GetPosition() - chaser.GetPosition();
+    towards.y = 0.0f;
+    chaser.SetPosition(chaser.GetPosition() + glm::normalize(towards) * kSpeed * world->GetTime().FixedStep());
+    world->Step();
+    ++frames;
+  }
+  ASSERT_EQ(touched(), 1) << "no contact after " << frames << " frames, " << Flat(chaser, target)
+                          << " m away, drifting at " << glm::length(Body(chaser).GetVelocity()) << " m/s";
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "target collision chaser"), 1);
+  // 9.4 m to touching distance at 4 m/s is 141 frames; the pack may cost a few.
+  EXPECT_LT(frames, 170) << "it lost its pace to the pushes";
+  EXPECT_LT(glm::length(Body(chaser).GetVelocity()), 0.5f) << "it kept a speed of its own from them";
+}
+
 // A deeper blob needs more passes to hand its pressure on; past the crowd
 // size in the settings it gets them, and holds its shape better for it.
 TEST_F(LockedRoundTest, ABigCrowdGetsMorePassesAndHoldsItsShape) {
