@@ -14,6 +14,9 @@ namespace {
 // instead: a rare giant must not flood the grid.
 constexpr int64_t kOversizedCells = 64;
 constexpr float kCoincident = 1e-6f;
+// A gap this wide counts as open beyond doubt when the pass looks for pairs
+// it can leave alone.
+constexpr float kApart = 1e-3f;
 
 uint32_t CellTag(int x, int z) { return uint32_t(x) << 16 ^ (uint32_t(z) & 0xffffu); }
 
@@ -69,6 +72,12 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
       RoundBody& b = bodies[pair.b];
       const glm::vec2 delta(b.center.x - a.center.x, b.center.z - a.center.z);
       const float squared = glm::dot(delta, delta);
+      // Apart by more than a hair, moving apart, and neither pushing the
+      // other: the pass below would change nothing, so it costs nothing.
+      if (pair.impulse == 0.0f && pair.overlapImpulse == 0.0f && squared >= pair.apartSquared &&
+          glm::dot(b.velocity - a.velocity, delta) >= 0.0f) {
+        continue;
+      }
       const float distance = std::sqrt(squared);
       const glm::vec2 normal = distance > kCoincident ? delta / distance : FallbackNormal(pair.a, pair.b);
       // How far each gives way per unit of push: inverse mass along the
@@ -262,8 +271,10 @@ void RoundSeparation::TryPair(std::span<RoundBody> bodies, uint32_t first, uint3
   const uint32_t low = std::min(a.id, b.id);
   const uint32_t high = std::max(a.id, b.id);
   const float targetSquared = std::max(0.0f, target * target - gapSquared);
-  pairs.push_back(Pair{first, second, targetSquared, std::sqrt(targetSquared), std::sqrt(reach * reach - gapSquared), 0.0f,
-                       0.0f, uint64_t(low) << 32 | high});
+  const float touching = std::sqrt(reach * reach - gapSquared);
+  const float apart = touching + kApart;
+  pairs.push_back(Pair{first, second, targetSquared, std::sqrt(targetSquared), touching, apart * apart, 0.0f, 0.0f,
+                       uint64_t(low) << 32 | high});
 
   const float distance = std::sqrt(horizontal + gapSquared);
   if (distance - reach > settings.touchDistance) return;

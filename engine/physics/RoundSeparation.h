@@ -87,6 +87,7 @@ class RoundSeparation {
     float targetSquared = 0.0f;  // horizontal distance² they must keep, slop taken off
     float target = 0.0f;         // and its root, taken once rather than every pass
     float touching = 0.0f;       // horizontal distance at which they touch
+    float apartSquared = 0.0f;   // horizontal distance² at which they are surely apart
     float impulse = 0.0f;        // accumulated push along the normal, never negative
     float overlapImpulse = 0.0f; // the same for the push velocities
     uint64_t key = 0;
