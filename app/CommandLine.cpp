@@ -5,6 +5,7 @@
 #include "app/preview/PrefabPreview.h"
 #include "app/preview/ScreenPreview.h"
 #include "app/run/GameRun.h"
+#include "app/run/Replay.h"
 #include "app/tools/CheckTablesCommand.h"
 #include "engine/audio/openal/OpenAlAudioDevice.h"
 #include "engine/assets/Assets.h"
@@ -288,24 +289,70 @@ class SummarySink {
 
 // Each requested output is writable before the game starts, so a typo in a
 // path fails at once instead of after a long run.
-bool CheckOutputs(const RunOptions& run, const SummarySink& summary) {
+bool CheckOutputs(const RunOptions& run, const SummarySink& summary, const SummarySink& trace) {
   if (summary.Failed()) {
     std::cerr << "Cannot write the summary to " << run.summary << '\n';
     return false;
   }
-  if (!run.events.empty()) {
-    std::ofstream probe(run.events, std::ios::app);
+  if (trace.Failed()) {
+    std::cerr << "Cannot write the trace to " << run.trace << '\n';
+    return false;
+  }
+  const std::pair<const std::string*, const char*> files[] = {{&run.events, "the events"}, {&run.record, "the replay"}};
+  for (const auto& [file, what] : files) {
+    if (file->empty()) continue;
+    std::ofstream probe(*file, std::ios::app);
     if (!probe) {
-      std::cerr << "Cannot write the events to " << run.events << '\n';
+      std::cerr << "Cannot write " << what << " to " << *file << '\n';
       return false;
     }
   }
   return true;
 }
 
+// What a run writes besides the game: the summary, the trace and, recorded,
+// the replay (kept while the game runs, written when it ends).
+struct RunOutputs {
+  explicit RunOutputs(const RunOptions& run) : summary(run.summary), trace(run.trace) {}
+  SummarySink summary;
+  SummarySink trace;
+  std::optional<Replay> recording;
+
+  // Every stream reached its file; the replay is written. False with the reasons printed.
+  bool Finish(const RunOptions& run, ShippedGame& game) {
+    bool ok = true;
+    for (SummarySink* sink : {&summary, &trace}) {
+      if (sink->WroteAll()) continue;
+      std::cerr << "Cannot write " << (sink == &summary ? "the summary" : "the trace") << " to " << sink->Target() << '\n';
+      ok = false;
+    }
+    if (recording) {
+      recording->frames = game.GetWorld().GetTime().frameCount;
+      recording->levels = game.LevelsFinished();
+      std::string error;
+      if (!SaveReplay(run.record, *recording, error)) {
+        std::cerr << "Cannot write the replay: " << error << '\n';
+        ok = false;
+      }
+    }
+    return ok;
+  }
+};
+
 // The composition's options for a run of the game from the command line.
+// A recorded run and a replay start from a new player record in memory and
+// leave the saved game alone: the replay must start where the recording did.
 ShippedGameOptions MakeGameOptions(const CommonOptions& common, const RunOptions& run, uint64_t seed,
-                                   const std::filesystem::path& content, bool windowed, std::ostream* summaryOut) {
+                                   const std::filesystem::path& content, bool windowed, RunOutputs& outputs,
+                                   const Replay* playback) {
+  if (!run.record.empty()) {
+    outputs.recording.emplace();
+    outputs.recording->seed = seed;
+    outputs.recording->windowed = windowed;
+    outputs.recording->autoplay = run.autoplay;
+    outputs.recording->content = ContentFingerprint(content);
+    StartReplayClock(*outputs.recording);
+  }
   ShippedGameOptions options;
   options.contentRoot = content;
   options.dataFolder = common.dataDir.empty() ? engine::Assets::DefaultWritableFolder()
@@ -313,7 +360,11 @@ ShippedGameOptions MakeGameOptions(const CommonOptions& common, const RunOptions
   options.seed = seed;
   options.windowed = windowed;
   options.run = run;
-  options.summaryOut = summaryOut;
+  options.summaryOut = outputs.summary.Stream();
+  options.traceOut = outputs.trace.Stream();
+  options.record = outputs.recording ? &*outputs.recording : nullptr;
+  options.replay = playback;
+  if (options.record != nullptr || options.replay != nullptr) options.dataFolder.clear();
   options.progressOut = common.quiet ? nullptr : &std::cerr;
   options.log = GameLogOptions(common);
   options.notice = [](const std::string& text) { std::cerr << "March Fire: " << text << '\n'; };
@@ -326,19 +377,29 @@ bool HeadlessRunGoesOn(const ShippedGame& game, const RunOptions& run) {
   return run.levels <= 0 || game.LevelsFinished() < run.levels;
 }
 
+// A replay that finished another number of levels than its recording did
+// not play the same game (a different binary, say): that is a failure.
+int ReplayWentAstray(const Replay& replay, const ShippedGame& game) {
+  std::cerr << "March Fire: the replay went another way than its recording: " << game.LevelsFinished()
+            << " levels finished in " << replay.frames << " frames, the recording finished " << replay.levels << '\n';
+  return 4;
+}
+
 // The game headless at the fixed step, as fast as the machine allows; with
 // --screenshot it also draws offscreen and writes the last frame.
+// With `playback` it plays a recorded run's frames instead.
 int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t seed,
-                    const std::filesystem::path& content) {
-  SummarySink summary(run.summary);
-  if (!CheckOutputs(run, summary)) return 1;
+                    const std::filesystem::path& content, const Replay* playback = nullptr) {
+  RunOutputs outputs(run);
+  if (!CheckOutputs(run, outputs.summary, outputs.trace)) return 1;
   std::unique_ptr<engine::Window> window;
   if (!run.screenshot.empty()) {
     window = OpenScreenshotWindow();
     if (!window) return 1;
   }
   engine::QuitSignals::Install();
-  ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/false, summary.Stream()));
+  const bool windowed = playback != nullptr && playback->windowed;
+  ShippedGame game(MakeGameOptions(common, run, seed, content, windowed, outputs, playback));
   engine::World& world = game.GetWorld();
   engine::GlRenderer* renderer = nullptr;
   if (window) {
@@ -348,9 +409,11 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
     // The reference layout's size, so screens lay out as on a phone.
     world.GetInput().SetScreenSize(1080, 1920);
   }
-  const int64_t limit = run.maxFrames > 0 ? run.maxFrames : DefaultFrameLimit(run);
+  const int64_t limit = playback != nullptr ? playback->frames : run.maxFrames > 0 ? run.maxFrames : DefaultFrameLimit(run);
   const auto started = std::chrono::steady_clock::now();
-  const int64_t frames = engine::FrameDriver::RunHeadless(world, limit, [&] { return HeadlessRunGoesOn(game, run); });
+  const int64_t frames = engine::FrameDriver::RunHeadless(world, limit, [&] {
+    return playback != nullptr ? !engine::QuitSignals::Requested() : HeadlessRunGoesOn(game, run);
+  });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // The end of a headless run is the application quitting: every save point runs.
   world.RaiseApplicationQuit();
@@ -369,21 +432,20 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
     world.SetRenderer(nullptr);
   }
   const double simulated = world.GetTime().unscaledTime;
-  const std::string finished = fmt::format("Run finished: {} levels in {} frames, {:.1f} s simulated in {:.2f} s ({:.1f}x real time)",
-                                           game.LevelsFinished(), frames, simulated, wall, wall > 0.0 ? simulated / wall : 0.0);
+  const std::string finished = fmt::format("{} finished: {} levels in {} frames, {:.1f} s simulated in {:.2f} s ({:.1f}x real time)",
+                                           playback != nullptr ? "Replay" : "Run", game.LevelsFinished(), frames,
+                                           simulated, wall, wall > 0.0 ? simulated / wall : 0.0);
   world.GetLog().Info(finished);
   // The player's terminal shows it too, unless the log already did.
   if (!common.quiet && !common.verbose) std::cerr << finished << '\n';
-  if (!summary.WroteAll()) {
-    std::cerr << "Cannot write the summary to " << summary.Target() << '\n';
-    code = 1;
-  }
+  if (!outputs.Finish(run, game)) code = 1;
   if (engine::QuitSignals::Requested()) {
     std::cerr << "March Fire: stopped by signal " << engine::QuitSignals::Signal() << " after "
               << game.LevelsFinished() << " levels; progress saved\n";
     return 128 + engine::QuitSignals::Signal();
   }
-  if (run.maxFrames <= 0 && run.levels > 0 && game.LevelsFinished() < run.levels && frames >= limit) {
+  if (playback != nullptr && game.LevelsFinished() != playback->levels) return ReplayWentAstray(*playback, game);
+  if (playback == nullptr && run.maxFrames <= 0 && run.levels > 0 && game.LevelsFinished() < run.levels && frames >= limit) {
     std::cerr << "The run stopped at its frame limit after " << game.LevelsFinished() << " of " << run.levels
               << " levels\n";
     return 3;
@@ -393,12 +455,15 @@ int RunGameHeadless(const CommonOptions& common, const RunOptions& run, uint64_t
 
 // The game in a window until it is closed (Escape, the close button or a
 // quit signal).
+// With `playback` it shows a recorded run's frames, and the window's own input
+// does not reach the game.
 int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t seed,
-                    const std::filesystem::path& content, engine::Window& window) {
-  SummarySink summary(run.summary);
-  if (!CheckOutputs(run, summary)) return 1;
+                    const std::filesystem::path& content, engine::Window& window, const Replay* playback = nullptr) {
+  RunOutputs outputs(run);
+  if (!CheckOutputs(run, outputs.summary, outputs.trace)) return 1;
   engine::QuitSignals::Install();
-  ShippedGame game(MakeGameOptions(common, run, seed, content, /*windowed=*/true, summary.Stream()));
+  const bool windowed = playback == nullptr || playback->windowed;
+  ShippedGame game(MakeGameOptions(common, run, seed, content, windowed, outputs, playback));
   engine::World& world = game.GetWorld();
   const glm::ivec2 drawable = window.DrawableSize();
   world.GetInput().SetScreenSize(drawable.x, drawable.y);
@@ -416,24 +481,58 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   engine::WindowedLoopHooks hooks = window.LoopHooks(world);
   const std::function<bool()> pump = hooks.pumpEvents;
   const int64_t frameLimit = run.maxFrames > 0 ? run.maxFrames : common.frames;
+  constexpr int kCatchUpSteps = 5;
+  bool viewerClosed = false;
   hooks.pumpEvents = [&] {
     if (world.GetInput().GetKeyDown(engine::KeyCode::Escape)) window.RequestClose();
     if (engine::QuitSignals::Requested()) window.RequestClose();
+    if (playback != nullptr) {
+      // The last few frames run one by one below, so no catch-up runs past the recording.
+      if (world.GetTime().frameCount + kCatchUpSteps > playback->frames) return false;
+      viewerClosed = !pump();
+      return !viewerClosed;
+    }
     if (frameLimit > 0 && world.GetTime().frameCount >= frameLimit) return false;
     if (run.levels > 0 && run.autoplay && game.LevelsFinished() >= run.levels) return false;
     return pump();
   };
-  const int64_t frames = engine::FrameDriver::RunWindowed(world, hooks);
+  int64_t frames = engine::FrameDriver::RunWindowed(world, hooks, kCatchUpSteps);
+  for (; playback != nullptr && !viewerClosed && world.GetTime().frameCount < playback->frames; ++frames) world.Step();
   world.RaiseApplicationQuit();
   world.GetLog().Info("Window closed after {} frames, {} levels finished",
       frames, game.LevelsFinished());
   // The renderer's GL objects go while the context still exists.
   world.SetRenderer(nullptr);
-  if (!summary.WroteAll()) {
-    std::cerr << "Cannot write the summary to " << summary.Target() << '\n';
-    return 1;
+  if (!outputs.Finish(run, game)) return 1;
+  if (playback != nullptr && world.GetTime().frameCount >= playback->frames && game.LevelsFinished() != playback->levels) {
+    return ReplayWentAstray(*playback, game);
   }
   return 0;
+}
+
+// A replay is read whole and checked against the content before anything plays.
+int RunReplay(const CommonOptions& common, RunOptions run, const std::string& file, const std::filesystem::path& content) {
+  Replay replay;
+  std::string error;
+  if (!LoadReplay(file, replay, error)) {
+    std::cerr << "March Fire: cannot replay " << error << '\n';
+    return 2;
+  }
+  const std::string fingerprint = ContentFingerprint(content);
+  if (fingerprint != replay.content) {
+    std::cerr << "March Fire: " << file << " was recorded with content fingerprint " << replay.content
+              << ", but the content in " << content.string() << " has fingerprint " << fingerprint
+              << "; a replay plays only on the content it was recorded with\n";
+    return 2;
+  }
+  run.autoplay = replay.autoplay;
+  if (run.headless) return RunGameHeadless(common, run, replay.seed, content, &replay);
+  std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
+  if (!window) {
+    std::cerr << "March Fire: " << error << "; use replay --headless without a display\n";
+    return 1;
+  }
+  return RunGameWindowed(common, run, replay.seed, content, *window, &replay);
 }
 
 // The game in a window from the saved record. Without a display (or without
@@ -472,6 +571,8 @@ struct CommandLineValues {
   DemoOptions demo;
   RunOptions run;
   std::string seedText = "1";
+  RunOptions replayRun;
+  std::string replayFile;
   std::vector<std::string> previewPrefabs;
   int previewLevelRow = 0;
   std::string previewScreen;
@@ -480,6 +581,7 @@ struct CommandLineValues {
   CLI::App* demoCommand = nullptr;
   CLI::App* playCommand = nullptr;
   CLI::App* runCommand = nullptr;
+  CLI::App* replayCommand = nullptr;
   CLI::App* previewCommand = nullptr;
   CLI::App* checkTablesCommand = nullptr;
 };
@@ -509,10 +611,12 @@ void DefineCommandLine(CLI::App& cli, CommandLineValues& line) {
   line.demoCommand->add_option("--seed", demo.seed, "Random seed");
   line.demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
 
-  line.playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
-  line.playCommand->add_option("--seed", line.seedText, "Random seed: a whole number from 0 to 18446744073709551615");
-
   RunOptions& run = line.run;
+  CLI::App* playCommand = line.playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
+  playCommand->add_option("--seed", line.seedText, "Random seed: a whole number from 0 to 18446744073709551615");
+  playCommand->add_option("--record", run.record,
+                          "Record the game (seed, content fingerprint, every input event) to this replay file; a "
+                          "recorded game starts new in memory and leaves the saved game alone");
   CLI::App* runCommand = line.runCommand =
       cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
   runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
@@ -524,6 +628,20 @@ void DefineCommandLine(CLI::App& cli, CommandLineValues& line) {
   runCommand->add_option("--max-frames", run.maxFrames, "Stop after this many frames")->check(CLI::PositiveNumber);
   runCommand->add_option("--remote-config", run.remoteConfig, "Remote-config values: a JSON file or URL");
   runCommand->add_option("--events", run.events, "Write every analytics event as a JSON line to this file");
+  runCommand->add_option("--record", run.record,
+                         "Record the run (seed, content fingerprint, every input event) to this replay file; a "
+                         "recorded run starts a new game in memory and leaves the saved game alone");
+  runCommand->add_option("--trace", run.trace, "Crowd size over the distance run, one JSON line per level, to this file");
+
+  RunOptions& replayRun = line.replayRun;
+  replayRun.summary = "";
+  CLI::App* replayCommand = line.replayCommand =
+      cli.add_subcommand("replay", "Play a recorded run again, frame for frame (in a window, or headless)");
+  replayCommand->add_option("file", line.replayFile, "The replay file `run --record` wrote")->required();
+  replayCommand->add_flag("--headless", replayRun.headless, "No window: the recorded frames as fast as the machine allows");
+  replayCommand->add_option("--summary", replayRun.summary, "JSON line per finished level to this file ('-' for stdout)");
+  replayCommand->add_option("--events", replayRun.events, "Write every analytics event as a JSON line to this file");
+  replayCommand->add_option("--trace", replayRun.trace, "Crowd size over the distance run, one JSON line per level");
 
   line.previewCommand =
       cli.add_subcommand("preview", "Screenshot the game's prefabs side by side (with --screenshot FILE)");
@@ -537,9 +655,24 @@ void DefineCommandLine(CLI::App& cli, CommandLineValues& line) {
       cli.add_subcommand("check-tables", "Check every shipped table and report each problem with file, line and cell");
 }
 
+// `replay FILE`: a recorded run again, headless or in a window.
+int RunReplayCommand(CommandLineValues& line, const std::filesystem::path& content) {
+  RunOptions& replayRun = line.replayRun;
+  replayRun.screenshot = line.common.screenshot;
+  if (!replayRun.screenshot.empty() && !replayRun.headless) {
+    std::cerr << "--screenshot with replay needs --headless\n";
+    return 2;
+  }
+  return RunReplay(line.common, replayRun, line.replayFile, content);
+}
+
 // `run`: headless, or in a window when a display is there.
 int RunGameCommand(CommandLineValues& line, uint64_t seed, const std::filesystem::path& content) {
   RunOptions& run = line.run;
+  if (!run.record.empty() && !run.remoteConfig.empty()) {
+    std::cerr << "--record plays the shipped remote-config defaults; it does not combine with --remote-config\n";
+    return 2;
+  }
   run.screenshot = line.common.screenshot;
   if (!run.screenshot.empty() && !run.headless) {
     std::cerr << "--screenshot with run needs --headless\n";
@@ -555,7 +688,7 @@ int RunGameCommand(CommandLineValues& line, uint64_t seed, const std::filesystem
   return RunGameWindowed(line.common, run, seed, content, *window);
 }
 
-// `--screenshot FILE` without `run`: a preview, or else the demo scene.
+// `--screenshot FILE` without `run` or `replay`: a preview, or else the demo scene.
 int RunScreenshotCommand(const CommandLineValues& line, const std::optional<std::filesystem::path>& content,
                          const std::filesystem::path& executable) {
   if (*line.demoCommand) {
@@ -587,8 +720,9 @@ int RunCommand(CommandLineValues& line, const std::filesystem::path& executable)
     std::cerr << "--seed: " << line.seedText << " is not a whole number from 0 to 18446744073709551615\n";
     return 2;
   }
-  const bool playsTheGame = *line.runCommand || (!*line.demoCommand && !*line.previewCommand &&
-                                                 !*line.checkTablesCommand && common.screenshot.empty());
+  const bool playsTheGame = *line.runCommand || *line.replayCommand ||
+                            (!*line.demoCommand && !*line.previewCommand && !*line.checkTablesCommand &&
+                             common.screenshot.empty());
   std::optional<std::filesystem::path> content;
   if (playsTheGame || *line.previewCommand) {
     content = FindContent(common, executable);
@@ -600,6 +734,7 @@ int RunCommand(CommandLineValues& line, const std::filesystem::path& executable)
     if (!SetSaveAside(data, engine::WorldOptions{}.storeFileName)) return 1;
   }
 
+  if (*line.replayCommand) return RunReplayCommand(line, *content);
   if (*line.runCommand) return RunGameCommand(line, *runSeed, *content);
   if (!common.screenshot.empty()) return RunScreenshotCommand(line, content, executable);
   if (*line.previewCommand) {

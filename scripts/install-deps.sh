@@ -11,6 +11,8 @@ PACKAGES=(
   libcurl4-openssl-dev libtweeny-dev libspdlog-dev libcli11-dev
   libgl1-mesa-dri libegl1
   xvfb xauth xdotool
+  # The balance report's plots (tools/balance_report.py) and the tools' tests.
+  python3 python3-matplotlib
   # The fuzz campaign (scripts/fuzz-campaign.sh): clang with libFuzzer and the
   # sanitizer runtimes, llvm-symbolizer for readable stack traces.
   clang libclang-rt-14-dev llvm-14

@@ -2,6 +2,7 @@
 
 #include "app/run/AutoplayBot.h"
 #include "app/run/LevelRecorder.h"
+#include "app/run/Replay.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -187,12 +188,25 @@ void ConnectScene(engine::World& world, const game::GameScene& scene, const game
   }
 }
 
+// A recorded run and its replay read the recording's clock, advanced by the
+// run's real time, wherever the game reads the time of day.
+void ConnectReplayClock(engine::World& world, const Replay& replay, const game::TelemetryServices& telemetry) {
+  const auto now = [&world, &replay] { return ReplayLocalTime(replay, world.GetTime().realtimeSinceStartup); };
+  game::GSystem::Instance(world)->Hooks().dayOfMonth = [now] { return now().tm_mday; };
+  if (game::GameTrackingManager* tracking = telemetry.tracking) {
+    tracking->productTracking->SetLocalClock([now] {
+      const std::tm parts = now();
+      return std::pair<int, int>(parts.tm_hour, parts.tm_min);
+    });
+  }
+}
+
 }  // namespace
 
 engine::WorldOptions ShippedWorldOptions(const ShippedGameOptions& options) {
   engine::WorldOptions world;
   world.seed = options.seed;
-  world.virtualRealTime = !options.windowed;
+  world.virtualRealTime = !options.windowed || options.record != nullptr || options.replay != nullptr;
   world.contentRoot = options.contentRoot;
   world.writableFolder = options.dataFolder;
   world.persistentStore = !options.dataFolder.empty() && !options.memoryStore;
@@ -262,21 +276,28 @@ std::vector<std::function<void()>> GameInstallSteps(engine::World& world, const 
     if (auto* gui = DUroreduvi::GUI::QB_GUIManager::Instance(world)) game::RegisterGameScreens(*gui);
     ConnectScene(world, scene, *telemetry);
     ConnectRecord(*game::GSystem::Instance(world), *telemetry, services.ads.adHelper);
+    if (const Replay* clock = options.replay != nullptr ? options.replay : options.record) {
+      ConnectReplayClock(world, *clock, *telemetry);
+    }
 
     engine::Node& driver = world.CreateNode("[Run]");
     LevelRecorder& recorder = driver.AddComponent<LevelRecorder>();
     std::ostream* summaryOut = options.summaryOut;
     std::ostream* progressOut = options.progressOut;
-    recorder.onLevelFinished = [summaryOut, progressOut, &levelsFinished, telemetry](const LevelSummary& summary) {
+    std::ostream* traceOut = options.traceOut;
+    recorder.keepTrace = traceOut != nullptr;
+    recorder.onLevelFinished = [summaryOut, progressOut, traceOut, &levelsFinished, telemetry](const LevelSummary& summary) {
       levelsFinished += 1;
       // The end of a level is the analytics' save point between pauses.
       telemetry->FlushAnalytics();
       if (summaryOut != nullptr) *summaryOut << SummaryLine(summary) << '\n' << std::flush;
       if (progressOut != nullptr) *progressOut << ProgressLine(summary) << '\n' << std::flush;
+      if (traceOut != nullptr) *traceOut << TraceLine(summary) << '\n' << std::flush;
     };
     game::GameEvents::Of(world).Subscribe<events::EnemyKilled>(
         [&recorder](const events::EnemyKilled&) { recorder.CountEnemyKill(); });
-    if (options.run.autoplay) driver.AddComponent<AutoplayBot>();
+    // A replay's input already holds the bot's presses and drags.
+    if (options.run.autoplay && options.replay == nullptr) driver.AddComponent<AutoplayBot>();
   });
   return steps;
 }
@@ -289,6 +310,10 @@ void InstallGame(engine::World& world, const ShippedGameOptions& options, GameSe
 ShippedGame::ShippedGame(ShippedGameOptions chosen) : options(std::move(chosen)) {
   world = std::make_unique<engine::World>(ShippedWorldOptions(options));
   engine::World& w = *world;
+  // On a node of its own from the first frame, in recorded runs and replays alike.
+  ReplayRecorder& replayRecorder = w.CreateNode("[Replay]").AddComponent<ReplayRecorder>();
+  if (options.record != nullptr) replayRecorder.Attach(*options.record);
+  if (options.replay != nullptr) PlayReplayInto(w, *options.replay);
   w.GetLog().Info("Content folder: {}, data folder: {}",
       options.contentRoot.string(), (options.dataFolder.empty() ? std::string("none") : options.dataFolder.string()));
   engine::Node& loading = w.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));

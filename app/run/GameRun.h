@@ -12,6 +12,8 @@
 
 namespace app {
 
+struct Replay;
+
 struct RunOptions {
   bool headless = false;
   bool autoplay = false;
@@ -21,6 +23,8 @@ struct RunOptions {
   std::string screenshot;  // headless only: draw offscreen and write the last frame here
   std::string remoteConfig;  // remote-config source: a JSON file or URL; empty for none
   std::string events;        // analytics events as JSON lines to this file; empty for none
+  std::string record;        // keep the run's seed, content fingerprint and input in this replay file
+  std::string trace;         // crowd size over the distance run, a JSON line per level, to this file
 };
 
 // What a run keeps outside the World: the ad network stand-ins, which must
@@ -47,6 +51,14 @@ struct ShippedGameOptions {
   std::ostream* summaryOut = nullptr;
   // A short line per finished level for the player's terminal (may be null).
   std::ostream* progressOut = nullptr;
+  // Every finished level's crowd-by-distance trace as one JSON line (may be null).
+  std::ostream* traceOut = nullptr;
+  // Recording: every input event and pause of the run is kept here (may be
+  // null). Playback: the recorded input drives the game in place of the
+  // window and the bot (may be null). Either way real time advances with the
+  // frame step, also in a window, so the run plays the same each time.
+  Replay* record = nullptr;
+  const Replay* replay = nullptr;
   engine::LoggerOptions log;
   // Problems the player must see even with a quiet log (a damaged save set
   // aside): the app prints them on stderr.

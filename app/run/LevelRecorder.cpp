@@ -18,6 +18,13 @@
 
 namespace app {
 
+namespace {
+
+// Two decimals, so the line reads the same on every machine that runs the same steps.
+double Rounded(float value) { return static_cast<double>(static_cast<int64_t>(value * 100.0f + 0.5f)) / 100.0; }
+
+}  // namespace
+
 std::string SummaryLine(const LevelSummary& summary) {
   nlohmann::ordered_json line;
   line["level"] = summary.level;
@@ -30,10 +37,21 @@ std::string SummaryLine(const LevelSummary& summary) {
   line["crowd_end"] = summary.crowdEnd;
   line["enemies_killed"] = summary.enemiesKilled;
   line["frames"] = summary.frames;
-  // Rounded so the line reads the same on every machine that runs the same steps.
-  line["distance"] = static_cast<double>(static_cast<int64_t>(summary.distance * 100.0f + 0.5f)) / 100.0;
+  line["distance"] = Rounded(summary.distance);
   line["fight_timeout"] = summary.fightTimeout;
   // Table text may hold bytes that are not UTF-8; they print as U+FFFD, not as an abort.
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string TraceLine(const LevelSummary& summary) {
+  nlohmann::ordered_json line;
+  line["level"] = summary.level;
+  line["row"] = summary.row;
+  line["type"] = summary.type;
+  line["result"] = summary.win ? "win" : "lose";
+  nlohmann::ordered_json points = nlohmann::ordered_json::array();
+  for (const LevelSummary::TracePoint& point : summary.trace) points.push_back({Rounded(point.distance), point.crowd});
+  line["trace"] = std::move(points);
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -65,6 +83,7 @@ void LevelRecorder::LateUpdate() {
       break;
     case Phase::Playing:
       current.crowdMax = std::max(current.crowdMax, manager->CountCurrentChars());
+      if (keepTrace) AddTracePoint(*manager);
       if (state == game::QB_GameConstants::ENDING) EndLevel();
       break;
     case Phase::Ended:
@@ -98,6 +117,17 @@ void LevelRecorder::BeginLevel() {
   current.crowdMax = current.crowdStart;
   startFrame = world.GetTime().frameCount;
   phase = Phase::Playing;
+}
+
+void LevelRecorder::AddTracePoint(game::QB_Manager& manager) {
+  const game::QB_GroupMovingController* mover = manager.GroupMovingController();
+  const float distance = mover != nullptr ? mover->TotalTravelDistance() : 0.0f;
+  const int crowd = manager.CountCurrentChars();
+  if (!current.trace.empty()) {
+    const LevelSummary::TracePoint& last = current.trace.back();
+    if (last.crowd == crowd && distance < last.distance + 1.0f) return;
+  }
+  current.trace.push_back({distance, crowd});
 }
 
 void LevelRecorder::EndLevel() {

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+namespace game {
+class QB_Manager;
+}
 
 namespace app {
 
@@ -22,10 +27,19 @@ struct LevelSummary {
   int64_t frames = 0;   // frames from the tap to play to the end of the level
   float distance = 0.0f;
   bool fightTimeout = false;  // the end fight was ended by its last-guard timeout
+  // With a trace asked for: the crowd size over the distance run, a point
+  // whenever the crowd changes and at least every metre.
+  struct TracePoint {
+    float distance = 0.0f;
+    int crowd = 0;
+  };
+  std::vector<TracePoint> trace;
 };
 
 // The summary line: one JSON object, keys in a fixed order.
 std::string SummaryLine(const LevelSummary& summary);
+// The trace line: the level's number, row, type, result and [distance, crowd] points.
+std::string TraceLine(const LevelSummary& summary);
 // The short line a player's terminal shows per level.
 std::string ProgressLine(const LevelSummary& summary);
 
@@ -34,6 +48,8 @@ std::string ProgressLine(const LevelSummary& summary);
 class LevelRecorder : public engine::Component {
  public:
   std::function<void(const LevelSummary&)> onLevelFinished;
+  // Keep each level's crowd-by-distance trace (off: the trace stays empty).
+  bool keepTrace = false;
   int LevelsFinished() const { return finished; }
   // An enemy died in play (the game manager's enemy-killed hook calls this).
   void CountEnemyKill() {
@@ -47,6 +63,7 @@ class LevelRecorder : public engine::Component {
   enum class Phase { Waiting, Playing, Ended };
   void BeginLevel();
   void EndLevel();
+  void AddTracePoint(game::QB_Manager& manager);
 
   Phase phase = Phase::Waiting;
   LevelSummary current;

@@ -19,7 +19,9 @@ void Input::Sample() {
   pointerWentDown = false;
   pointerWentUp = false;
   keyWentDown.fill(false);
+  if (feed) pending = feed();
   for (const Event& event : pending) {
+    if (observer) observer(event);
     switch (event.kind) {
       case EventKind::PointerDown:
         // A down while already held (a lost up event) still counts as a new press.

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,6 +19,16 @@ enum class KeyCode : uint16_t {
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Count
+};
+
+// One input event as the queue holds it.
+struct InputEvent {
+  enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resize };
+  Kind kind = Kind::PointerMove;
+  glm::vec2 position{0.0f};
+  KeyCode key = KeyCode::None;
+  int width = 0;
+  int height = 0;
 };
 
 // The primary pointer (mouse button 0 or the first finger) and the keyboard.
@@ -37,6 +49,13 @@ class Input {
   // Applies queued events in order. Called by the World at the start of a frame.
   void Sample();
 
+  // Recording: told every event Sample applies, in order.
+  void SetObserver(std::function<void(const InputEvent&)> observer) { this->observer = std::move(observer); }
+  // Playback: while set, Sample drops the injected events and applies what
+  // the feed returns for the frame instead, so nothing live (a window, a bot)
+  // can reach a replayed game.
+  void SetFeed(std::function<std::vector<InputEvent>()> feed) { this->feed = std::move(feed); }
+
   // State of the current frame.
   bool GetPointerDown() const { return pointerWentDown; }  // went down this frame
   bool GetPointer() const { return pointerHeld; }          // held now
@@ -48,16 +67,12 @@ class Input {
   int ScreenHeight() const { return screenHeight; }
 
  private:
-  enum class EventKind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resize };
-  struct Event {
-    EventKind kind;
-    glm::vec2 position{0.0f};
-    KeyCode key = KeyCode::None;
-    int width = 0;
-    int height = 0;
-  };
+  using EventKind = InputEvent::Kind;
+  using Event = InputEvent;
 
   std::vector<Event> pending;
+  std::function<void(const InputEvent&)> observer;
+  std::function<std::vector<InputEvent>()> feed;
   bool pointerWentDown = false;
   bool pointerHeld = false;
   bool pointerWentUp = false;
