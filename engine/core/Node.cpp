@@ -52,10 +52,15 @@ void Node::SetLayer(int value) {
 
 void Node::MarkWorldDirty() {
   // Cleaning runs top-down (a node cleans its parent first), so a dirty node's
-  // descendants are always dirty too and the walk can stop here.
-  if (worldDirty) return;
+  // descendants are always dirty too and the walk can stop here. The matrix
+  // and the rotation are cleaned apart, so only a node with both dirty stops it.
+  if (worldDirty && worldRotationDirty) return;
   worldDirty = true;
+  worldRotationDirty = true;
   if (observer != nullptr) observer->OnNodeTransformChanged(*this);
+  // A character's parts are scattered over the heap: ask for all of them
+  // before walking into the first.
+  for (auto& child : children) __builtin_prefetch(&child->worldDirty);
   for (auto& child : children) child->MarkWorldDirty();
 }
 
@@ -70,14 +75,15 @@ void Node::UpdateWorldCache() const {
   local[2] = glm::vec4(rotation[2] * localScale.z, 0.0f);
   local[3] = glm::vec4(localPosition, 1.0f);
   const Node* p = GetParent();
-  if (p != nullptr) {
-    localToWorld = p->GetLocalToWorldMatrix() * local;
-    worldRotation = glm::normalize(p->worldRotation * localRotation);
-  } else {
-    localToWorld = local;
-    worldRotation = localRotation;
-  }
+  localToWorld = p != nullptr ? p->GetLocalToWorldMatrix() * local : local;
   worldDirty = false;
+}
+
+void Node::UpdateWorldRotation() const {
+  if (!worldRotationDirty) return;
+  const Node* p = GetParent();
+  worldRotation = p != nullptr ? glm::normalize(p->GetRotation() * localRotation) : localRotation;
+  worldRotationDirty = false;
 }
 
 void Node::SetLocalPosition(glm::vec3 value) {
@@ -124,7 +130,7 @@ void Node::SetPosition(glm::vec3 value) {
 }
 
 glm::quat Node::GetRotation() const {
-  UpdateWorldCache();
+  UpdateWorldRotation();
   return worldRotation;
 }
 

@@ -132,6 +132,13 @@ class Node {
   void SetObserver(NodeObserver* value) { observer = value; }
   NodeObserver* GetObserver() const { return observer; }
 
+  // A hint for passes over many scattered nodes: starts fetching what reading
+  // this node's world matrix touches, so that the wait overlaps other work.
+  void PrefetchPose() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+  }
+
  private:
   friend class World;
   friend class Component;
@@ -141,13 +148,29 @@ class Node {
   Component& AttachComponent(std::unique_ptr<Component> component);
   void MarkWorldDirty();
   void UpdateWorldCache() const;
+  // The world rotation is worked out apart from the matrix, and only when
+  // asked for: most nodes drawn every frame (a character's limbs) never are.
+  void UpdateWorldRotation() const;
   // Recomputes activeInHierarchy for this subtree and runs the lifecycle hooks.
   void PropagateActive(bool parentActiveInHierarchy);
   std::unique_ptr<Node> DetachFromParent();
 
+  // What a draw reads of a clean node (its parent, its world matrix) and what
+  // refreshing it reads (its local pose) come first, in the first two cache
+  // lines, so a pass over many nodes can fetch them ahead (PrefetchPose); what
+  // marking a moved subtree stale reads (children, observer) comes next.
   World* world;
   Node* parent = nullptr;  // the World's scene root for root nodes
+  mutable glm::mat4 localToWorld{1.0f};
+  mutable bool worldDirty = true;
+  mutable bool worldRotationDirty = true;
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+  mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
   std::vector<std::unique_ptr<Node>> children;
+  NodeObserver* observer = nullptr;
+
   std::vector<std::unique_ptr<Component>> components;
 
   std::string name;
@@ -157,15 +180,6 @@ class Node {
   bool activeInHierarchy = true;
   bool destroyPending = false;
   bool tornDown = false;  // destroy hooks and listeners have run
-  NodeObserver* observer = nullptr;
-
-  glm::vec3 localPosition{0.0f};
-  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale{1.0f};
-
-  mutable bool worldDirty = true;
-  mutable glm::mat4 localToWorld{1.0f};
-  mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // ---- templates ----

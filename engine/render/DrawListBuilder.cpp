@@ -154,8 +154,31 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // A live renderer may sit under a node marked for destruction this frame;
   // it draws no more, though it leaves the registry only at the frame's end.
   const bool someDying = world.HasPendingNodeDestroys();
+  dyingCheckedParent = nullptr;
   ++buildCount;
-  for (Renderer* renderer : registry.Renderers()) {
+  // Renderers and their nodes lie scattered over the heap, and a crowd's
+  // parts are mostly a cache miss each: fetching them a few entries ahead
+  // lets those misses overlap instead of queuing one after another.
+  const std::vector<Renderer*>& live = registry.Renderers();
+  const size_t liveCount = live.size();
+  // Three stages: the renderer, then its node (read from the renderer), then
+  // the node's parent (a moved part's matrix is refreshed from it).
+  constexpr size_t kRendererAhead = 24;
+  constexpr size_t kNodeAhead = 12;
+  constexpr size_t kParentAhead = 6;
+  for (size_t i = 0; i < liveCount; ++i) {
+    if (i + kRendererAhead < liveCount && live[i + kRendererAhead] != nullptr) {
+      const char* ahead = reinterpret_cast<const char*>(live[i + kRendererAhead]);
+      // A mesh renderer spans three cache lines; its mesh sits in the last.
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) live[i + kNodeAhead]->GetNode().PrefetchPose();
+    if (i + kParentAhead < liveCount && live[i + kParentAhead] != nullptr) {
+      if (const Node* parent = live[i + kParentAhead]->GetNode().GetParent()) parent->PrefetchPose();
+    }
+    Renderer* renderer = live[i];
     if (renderer == nullptr || renderer->IsDestroyed()) continue;
     if (someDying && UnderDyingNode(renderer->GetNode())) continue;
     switch (renderer->Kind()) {
@@ -205,10 +228,23 @@ DrawListBuilder::GroupVerdict DrawListBuilder::GroupVerdictOf(Renderer& renderer
 }
 
 bool DrawListBuilder::UnderDyingNode(const Node& node) {
-  for (const Node* at = &node; at != nullptr; at = at->GetParent()) {
-    if (at->IsDestroyed()) return true;
+  if (node.IsDestroyed()) return true;
+  const Node* parent = node.GetParent();
+  if (parent == nullptr) return false;
+  // A character's parts come in a run under a few parents, and nothing is
+  // marked for destruction while the list is built: a parent's answer holds
+  // for the whole build.
+  if (parent != dyingCheckedParent) {
+    dyingCheckedParent = parent;
+    dyingParentVerdict = false;
+    for (const Node* at = parent; at != nullptr; at = at->GetParent()) {
+      if (at->IsDestroyed()) {
+        dyingParentVerdict = true;
+        break;
+      }
+    }
   }
-  return false;
+  return dyingParentVerdict;
 }
 
 bool DrawListBuilder::Visible(glm::vec3 centre, float radius) const {
@@ -311,20 +347,25 @@ DrawListBuilder::OpaqueSlot& DrawListBuilder::SlotFor(const Mesh& mesh, const Ma
 }
 
 void DrawListBuilder::AddInstances(InstanceBatch& batch, DrawList& out) {
-  if (batch.instances.empty()) return;
+  if (!batch.source && batch.instances.empty()) return;
   const Material* material = batch.GetSharedMaterial();
   if (material == nullptr) material = &defaultMaterial;
-  out.stats.batchedInstances += static_cast<int>(batch.instances.size());
   if (material->surface == SurfaceType::Transparent) {
+    instanceScratch.clear();
+    batch.AppendInstances(instanceScratch);
+    out.stats.batchedInstances += static_cast<int>(instanceScratch.size());
     const DrawState state = StateOf(batch.GetMesh(), *material);
-    for (const MeshInstance& instance : batch.instances) {
+    for (const MeshInstance& instance : instanceScratch) {
       transparentItems.push_back(
           {state, material, batch.sortingOrder, ViewDepth(glm::vec3(instance.model[3])), instance});
     }
     return;
   }
+  // Straight into the batch it joins.
   std::vector<MeshInstance>& into = SlotFor(batch.GetMesh(), *material).instances;
-  into.insert(into.end(), batch.instances.begin(), batch.instances.end());
+  const size_t before = into.size();
+  batch.AppendInstances(into);
+  out.stats.batchedInstances += static_cast<int>(into.size() - before);
 }
 
 void DrawListBuilder::AddShadow(const Bounds& bounds, DrawList& out) {

@@ -106,7 +106,7 @@ class DrawListBuilder {
   // How a renderer's group stands toward the view this build.
   enum class GroupVerdict : std::uint8_t { Outside = 0, Partly = 1, Inside = 2, None = 3 };
   GroupVerdict GroupVerdictOf(Renderer& renderer, const RenderRegistry& registry);
-  static bool UnderDyingNode(const Node& node);
+  bool UnderDyingNode(const Node& node);
   static DrawState StateOf(const Mesh& mesh, const Material& material);
   // A copy's colour, highlight and texture offset from the material alone,
   // then with the renderer's block over them.
@@ -133,6 +133,10 @@ class DrawListBuilder {
   Material defaultMaterial{"Default"};
 
   std::uint64_t buildCount = 0;  // stamps the groups' verdicts
+  // The last parent asked about this build, and whether it is under a node
+  // marked for destruction.
+  const Node* dyingCheckedParent = nullptr;
+  bool dyingParentVerdict = false;
 
   // Per-frame state, kept between frames for its capacity.
   std::array<glm::vec4, 6> frustum{};
@@ -152,6 +156,7 @@ class DrawListBuilder {
   std::vector<TransparentItem> transparentItems;
   std::vector<QuadItem> quadItems;
   std::vector<QuadVertex> quadScratch;
+  std::vector<MeshInstance> instanceScratch;  // a sorted batch's copies
   UiDrawList ui;
 };
 

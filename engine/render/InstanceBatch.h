@@ -4,6 +4,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,20 @@ class InstanceBatch : public Renderer {
 
   // What the owner writes; drawn as it stands when the frame is drawn.
   std::vector<MeshInstance> instances;
+  // Or, when set, the owner hands its copies over as the frame is drawn by
+  // appending them to the list it is given, and `instances` plays no part. An
+  // owner keeping its copies in arrays of its own then writes them once,
+  // straight into the draw list, and not at all where nothing draws (headless).
+  std::function<void(std::vector<MeshInstance>&)> source;
+
+  // The copies drawn now, appended to `out`.
+  void AppendInstances(std::vector<MeshInstance>& out) const {
+    if (source) {
+      source(out);
+    } else {
+      out.insert(out.end(), instances.begin(), instances.end());
+    }
+  }
 
  private:
   const Mesh* mesh = &Mesh::Primitive(PrimitiveType::Box);

@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/effects/QB_EffectController.h"
 #include "game/units/BulletKinds.h"
@@ -57,11 +58,14 @@ void BulletController::Move(engine::Vector3 dir) {
 
 void BulletController::ManualReset() {
   // Leaving the flight hands its time left back, so the full lifetime comes after.
-  if (flight != nullptr) flight->Remove(*this);
+  engine::Renderer* look = flight != nullptr ? flight->Leave(*this) : nullptr;
   flyTime = kLifeTime;
   canFly = false;
   if (trail != nullptr) trail->Clear();
   GetWorld().GetPools().Despawn(GetNode());
+  // Switched on once parked, so it shows at the next launch without joining
+  // this frame's live renderers for nothing.
+  if (look != nullptr && !look->IsDestroyed()) look->SetEnabled(true);
 }
 
 engine::Vector3 BulletController::Position() const {

@@ -82,8 +82,11 @@ int BulletSystem::BatchFor(const engine::Mesh& mesh, engine::Material* material)
     if (batches[i].mesh == &mesh && batches[i].material == material) return static_cast<int>(i);
   }
   engine::Node& holder = GetWorld().CreateNode("BulletBatch", &GetNode());
-  batches.push_back({&mesh, material, &holder.AddComponent<engine::InstanceBatch>(mesh, material)});
-  return static_cast<int>(batches.size() - 1);
+  const int index = static_cast<int>(batches.size());
+  auto& renderer = holder.AddComponent<engine::InstanceBatch>(mesh, material);
+  renderer.source = [this, index](std::vector<engine::MeshInstance>& out) { AppendCopies(index, out); };
+  batches.push_back({&mesh, material, &renderer});
+  return index;
 }
 
 void BulletSystem::Load(size_t slot, BulletController& bullet) {
@@ -114,14 +117,16 @@ void BulletSystem::Load(size_t slot, BulletController& bullet) {
   look->SetEnabled(false);
 }
 
-void BulletSystem::Release(size_t slot) {
+engine::Renderer* BulletSystem::Release(size_t slot, bool switchOn) {
   engine::Renderer* look = looks[slot];
-  if (look == nullptr) return;
+  if (look == nullptr) return nullptr;
   looks[slot] = nullptr;
   batchOf[slot] = kNodeDrawn;
   // Its node was left where it was launched: it catches up now.
   if (nodes[slot] != nullptr) nodes[slot]->SetPosition(positions[slot]);
+  if (!switchOn) return look;
   look->SetEnabled(true);
+  return nullptr;
 }
 
 void BulletSystem::Add(BulletController& bullet) {
@@ -148,10 +153,15 @@ void BulletSystem::Add(BulletController& bullet) {
 }
 
 void BulletSystem::Remove(BulletController& bullet) {
-  if (bullet.flight != this) return;
+  if (engine::Renderer* look = Leave(bullet)) look->SetEnabled(true);
+}
+
+engine::Renderer* BulletSystem::Leave(BulletController& bullet) {
+  if (bullet.flight != this) return nullptr;
   const size_t slot = bullet.flightSlot;
+  engine::Renderer* look = nullptr;
   if (slot < owners.size() && owners[slot] == &bullet) {
-    Release(slot);
+    look = Release(slot, false);
     // Parked in flight and taken out again, it flies on with what it had left.
     bullet.flyTime = timeLeft[slot];
     owners[slot] = nullptr;
@@ -160,6 +170,7 @@ void BulletSystem::Remove(BulletController& bullet) {
   }
   bullet.flight = nullptr;
   bullet.flightSlot = kNoSlot;
+  return look;
 }
 
 void BulletSystem::Compact() {
@@ -270,13 +281,14 @@ BulletSystem::CellRange BulletSystem::CellsOf(const engine::Aabb& box) const {
           cell(box.min.z, gridOrigin.z, gridDepth), cell(box.max.z, gridOrigin.z, gridDepth)};
 }
 
+bool BulletSystem::OutsideGrid(const engine::Aabb& reach) const {
+  // No boxes, or past the far side of every box: nothing to meet.
+  return gridWidth == 0 || reach.min.x > gridEnd.x || reach.min.z > gridEnd.z || reach.max.x < gridOrigin.x ||
+         reach.max.z < gridOrigin.z;
+}
+
 bool BulletSystem::HasCandidate(const engine::Aabb& reach, uint32_t mask) const {
-  if (gridWidth == 0) return false;
-  // Past the far side of every box: nothing to meet.
-  if (reach.min.x > gridEnd.x || reach.min.z > gridEnd.z || reach.max.x < gridOrigin.x ||
-      reach.max.z < gridOrigin.z) {
-    return false;
-  }
+  if (OutsideGrid(reach)) return false;
   const CellRange r = CellsOf(reach);
   for (int z = r.z0; z <= r.z1; ++z) {
     for (int x = r.x0; x <= r.x1; ++x) {
@@ -354,7 +366,9 @@ void BulletSystem::Update() {
     if (mask != 0) {
       const float radius = radii[i];
       const engine::Aabb reach{glm::min(from, to) - radius, glm::max(from, to) + radius};
-      if (HasCandidate(reach, mask)) {
+      // Most steps lie short of every box (between the crowd and the enemies):
+      // told apart here, before the cell lookup.
+      if (!OutsideGrid(reach) && HasCandidate(reach, mask)) {
         ++sweepsRun;
         if (Sweep(i, physics, mask, from, to)) continue;
       }
@@ -363,20 +377,21 @@ void BulletSystem::Update() {
   }
 }
 
-void BulletSystem::LateUpdate() {
-  // The copies of the batched bullets where they are now, after every launch
-  // and hit of the frame.
-  engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), bulletsSection);
-  for (Batch& batch : batches) batch.renderer->instances.clear();
+void BulletSystem::AppendCopies(int batch, std::vector<engine::MeshInstance>& out) const {
+  // Asked for as the frame is drawn, after every launch and hit of the frame:
+  // the copies where the bullets are now, in launch order.
   for (size_t i = 0; i < owners.size(); ++i) {
-    const int batch = batchOf[i];
-    if (batch == kNodeDrawn || owners[i] == nullptr) continue;
-    engine::MeshInstance& copy = batches[static_cast<size_t>(batch)].renderer->instances.emplace_back(lookCopies[i]);
+    if (batchOf[i] != batch || owners[i] == nullptr) continue;
+    engine::MeshInstance& copy = out.emplace_back(lookCopies[i]);
     copy.model[3] += glm::vec4(positions[i], 0.0f);
   }
 }
 
 void BulletSystem::OnDestroy() {
+  // The batches may outlive this component by a frame; they draw nothing more.
+  for (Batch& batch : batches) {
+    if (!batch.renderer->IsDestroyed()) batch.renderer->source = nullptr;
+  }
   for (size_t i = 0; i < owners.size(); ++i) {
     if (owners[i] == nullptr) continue;
     Release(i);

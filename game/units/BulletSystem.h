@@ -40,10 +40,13 @@ class BulletController;
 // grid; a bullet whose step touches no binned box skips the sweep query, and
 // the others sweep exactly as before. A bullet drawn by a single mesh and
 // nothing else (no trail, no per-step call) is drawn from these arrays too:
-// its renderer is switched off while it flies and its copy goes into one of
-// the system's InstanceBatch renderers each frame, so flying it writes no
-// node and the draw list reads one array per look instead of a renderer and
-// a node per bullet. Its node catches up when it hits or leaves the pass;
+// its renderer is switched off while it flies, and one InstanceBatch
+// renderer per look asks these arrays for its copies as the frame is drawn,
+// so flying it writes no node, the copies are written once, straight into
+// the draw list (and not at all headless), and the draw list reads one array
+// per look instead of a renderer and a node per bullet. A bullet going back
+// to its pool gets its renderer back only once parked, so it never rejoins
+// the live renderers just to leave them. Its node catches up when it hits or leaves the pass;
 // BulletController::Position tells where it is meanwhile. Bullets drawn
 // otherwise move their nodes every step.
 class BulletSystem : public engine::SceneSingleton<BulletSystem> {
@@ -55,6 +58,11 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   // Adding one already in flight takes its fields and position again.
   void Add(BulletController& bullet);
   void Remove(BulletController& bullet);
+  // Remove, for a bullet about to go back to its pool: a batched bullet's
+  // renderer comes back still switched off, for the caller to switch on once
+  // the node is parked, so it does not rejoin the live renderers only to
+  // leave them again at once. Null when there is none to switch on.
+  engine::Renderer* Leave(BulletController& bullet);
   // Where a bullet is: its flight position while this pass flies it, else
   // its node's.
   engine::Vector3 PositionOf(const BulletController& bullet) const;
@@ -68,18 +76,20 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
  protected:
   void Awake() override;
   void Update() override;
-  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
   static constexpr int kNodeDrawn = -1;
 
   void Load(size_t slot, BulletController& bullet);
-  // Hands a batched bullet's look back to its node.
-  void Release(size_t slot);
+  // Hands a batched bullet's look back to its node: switched on again, or
+  // returned still off when `switchOn` is false.
+  engine::Renderer* Release(size_t slot, bool switchOn = true);
   void Compact();
   // The batch drawing this mesh and material, made on first use.
   int BatchFor(const engine::Mesh& mesh, engine::Material* material);
+  // A batch's copies, handed to the draw list through its renderer.
+  void AppendCopies(int batch, std::vector<engine::MeshInstance>& out) const;
   // Fetches and bins what this frame's steps could touch.
   void BinCandidates(engine::Physics& physics, const uint32_t* layerMasks, float deltaTime);
   struct CellRange {
@@ -89,6 +99,8 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
     int z1 = 0;
   };
   CellRange CellsOf(const engine::Aabb& box) const;
+  // Whether the box misses the grid of binned colliders altogether.
+  bool OutsideGrid(const engine::Aabb& reach) const;
   // Whether any binned collider on the mask is within the box.
   bool HasCandidate(const engine::Aabb& reach, uint32_t mask) const;
   // The step's sweep; true when the bullet hit and left the pass.

@@ -127,6 +127,21 @@ glm::mat4 Recompute(const engine::Node& node) {
   return node.GetParent() != nullptr ? Recompute(*node.GetParent()) * local : local;
 }
 
+glm::quat RecomputeRotation(const engine::Node& node) {
+  return node.GetParent() != nullptr ? RecomputeRotation(*node.GetParent()) * node.GetLocalRotation()
+                                     : node.GetLocalRotation();
+}
+
+// The cached rotation turns `forward` the way the recomputed one does (a
+// quaternion and its negation are the same turn, so compare what they do).
+::testing::AssertionResult SameTurn(glm::quat actual, glm::quat expected) {
+  for (const glm::vec3& axis : {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)}) {
+    ::testing::AssertionResult same = Near(actual * axis, expected * axis, 1e-3f);
+    if (!same) return same;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(NodeTest, CachedPosesMatchARecomputationUnderRandomEdits) {
   engine::RandomSource random(7);
   std::vector<engine::Node*> nodes;
@@ -143,9 +158,17 @@ TEST_F(NodeTest, CachedPosesMatchARecomputationUnderRandomEdits) {
       case 4: node->SetPosition({1, 2, 3}); break;
       default: break;
     }
+    // The matrix and the rotation are cached apart: read one, the other or
+    // both, so either may be stale when the next edit comes.
     engine::Node* probe = nodes[random.Range(0, 30)];
-    const glm::vec3 expected(Recompute(*probe)[3]);
-    ASSERT_TRUE(Near(probe->GetPosition(), expected, 1e-2f)) << "step " << step;
+    const int read = random.Range(0, 3);
+    if (read != 1) {
+      const glm::vec3 expected(Recompute(*probe)[3]);
+      ASSERT_TRUE(Near(probe->GetPosition(), expected, 1e-2f)) << "step " << step;
+    }
+    if (read != 0) {
+      ASSERT_TRUE(SameTurn(probe->GetRotation(), RecomputeRotation(*probe))) << "step " << step;
+    }
   }
 }
 

@@ -131,8 +131,25 @@ TEST_F(DrawListBuilderTest, AnInstanceBatchDrawsItsOwnersArrayWithTheMatchingRen
   ASSERT_NE(InstanceAt({2.0f, 2.0f, 12.0f}), nullptr);
   EXPECT_EQ(InstanceAt({2.0f, 2.0f, 12.0f})->color, glm::vec4(0.5f));
 
+  // An owner handing its copies over as the list is built: its array is not read.
+  int asked = 0;
+  batch.source = [&](std::vector<engine::MeshInstance>& out) {
+    ++asked;
+    engine::MeshInstance copy;
+    copy.model[3] = glm::vec4(-2.0f, 2.0f, 12.0f, 1.0f);
+    out.push_back(copy);
+  };
+  Build();
+  EXPECT_EQ(asked, 1) << "asked once a build";
+  ASSERT_EQ(drawList.unsortedBatches.size(), 1u);
+  EXPECT_EQ(drawList.unsortedBatches[0].instanceCount, 2u);
+  EXPECT_EQ(drawList.stats.batchedInstances, 1);
+  EXPECT_NE(InstanceAt({-2.0f, 2.0f, 12.0f}), nullptr);
+  EXPECT_EQ(InstanceAt({2.0f, 2.0f, 12.0f}), nullptr);
+
   batch.SetEnabled(false);
   Build();
+  EXPECT_EQ(asked, 1) << "a disabled batch's owner is not asked";
   ASSERT_EQ(drawList.unsortedBatches.size(), 1u);
   EXPECT_EQ(drawList.unsortedBatches[0].instanceCount, 1u) << "a disabled batch draws nothing";
 }

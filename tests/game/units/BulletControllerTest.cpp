@@ -204,8 +204,10 @@ TEST_F(BulletTest, ATracerInFlightIsDrawnFromThePassAndItsRendererComesBackAfter
   const std::vector<engine::InstanceBatch*> batches =
       flight.GetNode().GetComponentsInChildren<engine::InstanceBatch>();
   ASSERT_EQ(batches.size(), 1u);
-  ASSERT_EQ(batches[0]->instances.size(), 1u);
-  const Vector3 drawnAt(batches[0]->instances[0].model[3]);
+  std::vector<engine::MeshInstance> drawn;
+  batches[0]->AppendInstances(drawn);
+  ASSERT_EQ(drawn.size(), 1u);
+  const Vector3 drawnAt(drawn[0].model[3]);
   EXPECT_LT(glm::length(drawnAt - bullet.Position()), 1e-3f) << "drawn where it flies";
   EXPECT_NEAR(bullet.Position().z, 5.0f, 1e-3f);
   EXPECT_EQ(bullet.GetNode().GetPosition(), Vector3(0.0f, 1.0f, 0.0f)) << "its node waits where it was launched";
@@ -215,7 +217,9 @@ TEST_F(BulletTest, ATracerInFlightIsDrawnFromThePassAndItsRendererComesBackAfter
   EXPECT_TRUE(bullet.bullet->IsEnabled()) << "back with its node once it hit";
   EXPECT_GT(bullet.GetNode().GetPosition().z, 15.0f) << "the node caught up with where it hit";
   EXPECT_EQ(flight.BatchedCount(), 0u);
-  EXPECT_TRUE(batches[0]->instances.empty());
+  drawn.clear();
+  batches[0]->AppendInstances(drawn);
+  EXPECT_TRUE(drawn.empty());
 }
 
 // Bullets whose look is more than one mesh, or that spin, keep being drawn by
