@@ -164,17 +164,17 @@ int RunDemo(const CommonOptions& common, const DemoOptions& demo, const std::fil
   const std::filesystem::path content = common.contentDir.empty() ? engine::Assets::DefaultContentRoot(executable)
                                                                   : std::filesystem::path(common.contentDir);
   engine::World world(MakeWorldOptions(common, content, demo.seed));
-  world.GetLog().Info("Content folder: " + world.GetAssets().ContentRoot().string() +
-                      ", data folder: " + world.GetAssets().WritableFolder().string());
+  world.GetLog().Info("Content folder: {}, data folder: {}",
+      world.GetAssets().ContentRoot().string(), world.GetAssets().WritableFolder().string());
   BuildEngineDemo(world, demo.marchers);
-  world.GetLog().Info("Engine demo: " + std::to_string(demo.frames) + " frames, " +
-                      std::to_string(demo.marchers) + " marchers, seed " + std::to_string(demo.seed));
+  world.GetLog().Info("Engine demo: {} frames, {} marchers, seed {}",
+      demo.frames, demo.marchers, demo.seed);
   const auto started = std::chrono::steady_clock::now();
   engine::FrameDriver::RunHeadless(world, demo.frames);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const EngineDemoResult result = ReadEngineDemo(world);
-  world.GetLog().Info("Engine demo done: " + std::to_string(result.simulatedSeconds) + " s simulated in " +
-                      std::to_string(wall) + " s of wall time");
+  world.GetLog().Info("Engine demo done: {:.6f} s simulated in {:.6f} s of wall time",
+      result.simulatedSeconds, wall);
 
   const std::string line = result.ToJson();
   if (demo.summary == "-") {
@@ -499,8 +499,8 @@ int RunGameWindowed(const CommonOptions& common, const RunOptions& run, uint64_t
   int64_t frames = engine::FrameDriver::RunWindowed(world, hooks, kCatchUpSteps);
   for (; playback != nullptr && !viewerClosed && world.GetTime().frameCount < playback->frames; ++frames) world.Step();
   world.RaiseApplicationQuit();
-  world.GetLog().Info("Window closed after " + std::to_string(frames) + " frames, " +
-                      std::to_string(game.LevelsFinished()) + " levels finished");
+  world.GetLog().Info("Window closed after {} frames, {} levels finished",
+      frames, game.LevelsFinished());
   // The renderer's GL objects go while the context still exists.
   world.SetRenderer(nullptr);
   if (!outputs.Finish(run, game)) return 1;
@@ -564,15 +564,34 @@ std::filesystem::path ExecutablePath(const char* argv0) {
   return std::filesystem::absolute(argv0 != nullptr ? argv0 : "march-fire", error);
 }
 
-}  // namespace
+// Every option and sub-command of the command line; parsing fills it in place
+// (the options point at its fields, so it stays where it was defined).
+struct CommandLineValues {
+  CommonOptions common;
+  DemoOptions demo;
+  RunOptions run;
+  std::string seedText = "1";
+  std::string botSpendText = "thrifty";
+  RunOptions replayRun;
+  std::string replayFile;
+  std::vector<std::string> previewPrefabs;
+  int previewLevelRow = 0;
+  std::string previewScreen;
+  CLI::Option* globalFrames = nullptr;
+  CLI::Option* demoFrames = nullptr;
+  CLI::App* demoCommand = nullptr;
+  CLI::App* playCommand = nullptr;
+  CLI::App* runCommand = nullptr;
+  CLI::App* replayCommand = nullptr;
+  CLI::App* previewCommand = nullptr;
+  CLI::App* checkTablesCommand = nullptr;
+};
 
-int RunApp(int argc, char** argv) {
-  const std::filesystem::path executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
-  CLI::App cli{"March Fire: lead a crowd of soldiers down the road."};
+void DefineCommandLine(CLI::App& cli, CommandLineValues& line) {
   cli.require_subcommand(0, 1);
   cli.fallthrough();  // global options may follow the sub-command too
 
-  CommonOptions common;
+  CommonOptions& common = line.common;
   cli.add_option("--content", common.contentDir, "Content folder (default: beside the binary)");
   cli.add_option("--data-dir", common.dataDir, "Writable folder for saves and caches (default: XDG data folder)");
   cli.add_flag("--quiet", common.quiet, "No log output or progress lines on the console");
@@ -581,35 +600,33 @@ int RunApp(int argc, char** argv) {
   cli.add_flag("--fresh", common.fresh,
                "Start a new game: the saved game in the data folder is kept aside as store.db.before-fresh-N");
   cli.add_option("--screenshot", common.screenshot, "Render the demo scene and write the last frame to this PNG");
-  CLI::Option* globalFrames =
+  line.globalFrames =
       cli.add_option("--frames", common.frames, "Frames to run (screenshot: before the capture, default 30; play: until closed)")
           ->check(CLI::PositiveNumber);
 
-  DemoOptions demo;
-  CLI::App* demoCommand = cli.add_subcommand("demo", "Run the engine demo scene headless and print a summary");
-  CLI::Option* demoFrames =
-      demoCommand->add_option("--frames", demo.frames, "Frames to simulate at the fixed step")->check(CLI::PositiveNumber);
-  demoCommand->add_option("--marchers", demo.marchers, "Marchers the demo spawns")->check(CLI::NonNegativeNumber);
-  demoCommand->add_option("--seed", demo.seed, "Random seed");
-  demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
+  DemoOptions& demo = line.demo;
+  line.demoCommand = cli.add_subcommand("demo", "Run the engine demo scene headless and print a summary");
+  line.demoFrames = line.demoCommand->add_option("--frames", demo.frames, "Frames to simulate at the fixed step")
+                        ->check(CLI::PositiveNumber);
+  line.demoCommand->add_option("--marchers", demo.marchers, "Marchers the demo spawns")->check(CLI::NonNegativeNumber);
+  line.demoCommand->add_option("--seed", demo.seed, "Random seed");
+  line.demoCommand->add_option("--summary", demo.summary, "Where to write the JSON summary ('-' for stdout)");
 
-  CLI::App* playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
-
-  RunOptions run;
-  std::string seedText = "1";
-  playCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
+  RunOptions& run = line.run;
+  CLI::App* playCommand = line.playCommand = cli.add_subcommand("play", "Play the game in a window (default)");
+  playCommand->add_option("--seed", line.seedText, "Random seed: a whole number from 0 to 18446744073709551615");
   playCommand->add_option("--record", run.record,
                           "Record the game (seed, content fingerprint, every input event) to this replay file; a "
                           "recorded game starts new in memory and leaves the saved game alone");
-  CLI::App* runCommand = cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
+  CLI::App* runCommand = line.runCommand =
+      cli.add_subcommand("run", "Play the game: in a window, or headless at the fixed step");
   runCommand->add_flag("--headless", run.headless, "No window: fixed steps as fast as the machine allows");
   runCommand->add_flag("--autoplay", run.autoplay, "The bot plays, through injected input");
   runCommand->add_option("--levels", run.levels, "Stop after this many finished levels (0: no limit)")
       ->check(CLI::Range(0, 1000000000));
-  runCommand->add_option("--seed", seedText, "Random seed: a whole number from 0 to 18446744073709551615");
-  std::string botSpendText = "thrifty";
+  runCommand->add_option("--seed", line.seedText, "Random seed: a whole number from 0 to 18446744073709551615");
   runCommand
-      ->add_option("--bot-spend", botSpendText,
+      ->add_option("--bot-spend", line.botSpendText,
                    "What the autoplay bot spends: thrifty (upgrades, video claims, better weapons) or none")
       ->check(CLI::IsMember({"thrifty", "none"}));
   runCommand->add_option("--summary", run.summary, "JSON line per finished level to this file ('-' for stdout)");
@@ -620,45 +637,100 @@ int RunApp(int argc, char** argv) {
                          "Record the run (seed, content fingerprint, every input event) to this replay file; a "
                          "recorded run starts a new game in memory and leaves the saved game alone");
   runCommand->add_option("--trace", run.trace, "Crowd size over the distance run, one JSON line per level, to this file");
-  RunOptions replayRun;
+
+  RunOptions& replayRun = line.replayRun;
   replayRun.summary = "";
-  std::string replayFile;
-  CLI::App* replayCommand =
+  CLI::App* replayCommand = line.replayCommand =
       cli.add_subcommand("replay", "Play a recorded run again, frame for frame (in a window, or headless)");
-  replayCommand->add_option("file", replayFile, "The replay file `run --record` wrote")->required();
+  replayCommand->add_option("file", line.replayFile, "The replay file `run --record` wrote")->required();
   replayCommand->add_flag("--headless", replayRun.headless, "No window: the recorded frames as fast as the machine allows");
   replayCommand->add_option("--summary", replayRun.summary, "JSON line per finished level to this file ('-' for stdout)");
   replayCommand->add_option("--events", replayRun.events, "Write every analytics event as a JSON line to this file");
   replayCommand->add_option("--trace", replayRun.trace, "Crowd size over the distance run, one JSON line per level");
-  std::vector<std::string> previewPrefabs;
-  CLI::App* previewCommand =
+
+  line.previewCommand =
       cli.add_subcommand("preview", "Screenshot the game's prefabs side by side (with --screenshot FILE)");
-  previewCommand->add_option("prefabs", previewPrefabs, "Names of the prefabs to show");
-  int previewLevelRow = 0;
-  previewCommand->add_option("--level-row", previewLevelRow, "Show this level table row from the game camera instead");
-  std::string previewScreen;
-  previewCommand->add_option("--screen", previewScreen,
-                             "Show this screen as the player meets it: " + fmt::format("{}", fmt::join(PreviewScreenNames(), ", ")));
-  CLI::App* checkTablesCommand =
+  line.previewCommand->add_option("prefabs", line.previewPrefabs, "Names of the prefabs to show");
+  line.previewCommand->add_option("--level-row", line.previewLevelRow,
+                                  "Show this level table row from the game camera instead");
+  line.previewCommand->add_option(
+      "--screen", line.previewScreen,
+      "Show this screen as the player meets it: " + fmt::format("{}", fmt::join(PreviewScreenNames(), ", ")));
+  line.checkTablesCommand =
       cli.add_subcommand("check-tables", "Check every shipped table and report each problem with file, line and cell");
+}
 
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    return cli.exit(error);
-  }
-
-  // `--frames 10 demo` means the same as `demo --frames 10`.
-  if (globalFrames->count() > 0 && demoFrames->count() == 0) demo.frames = common.frames;
-  const std::optional<uint64_t> runSeed = ParseSeed(seedText);
-  if (!runSeed) {
-    std::cerr << "--seed: " << seedText << " is not a whole number from 0 to 18446744073709551615\n";
+// `replay FILE`: a recorded run again, headless or in a window.
+int RunReplayCommand(CommandLineValues& line, const std::filesystem::path& content) {
+  RunOptions& replayRun = line.replayRun;
+  replayRun.screenshot = line.common.screenshot;
+  if (!replayRun.screenshot.empty() && !replayRun.headless) {
+    std::cerr << "--screenshot with replay needs --headless\n";
     return 2;
   }
-  const bool playsTheGame = *runCommand || *replayCommand ||
-                            (!*demoCommand && !*previewCommand && !*checkTablesCommand && common.screenshot.empty());
+  return RunReplay(line.common, replayRun, line.replayFile, content);
+}
+
+// `run`: headless, or in a window when a display is there.
+int RunGameCommand(CommandLineValues& line, uint64_t seed, const std::filesystem::path& content) {
+  RunOptions& run = line.run;
+  run.botSpending = ParseBotSpending(line.botSpendText).value_or(BotSpending::Thrifty);
+  if (!run.record.empty() && !run.remoteConfig.empty()) {
+    std::cerr << "--record plays the shipped remote-config defaults; it does not combine with --remote-config\n";
+    return 2;
+  }
+  run.screenshot = line.common.screenshot;
+  if (!run.screenshot.empty() && !run.headless) {
+    std::cerr << "--screenshot with run needs --headless\n";
+    return 2;
+  }
+  if (run.headless) return RunGameHeadless(line.common, run, seed, content);
+  std::string error;
+  std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
+  if (!window) {
+    std::cerr << "March Fire: " << error << "; use run --headless without a display\n";
+    return 1;
+  }
+  return RunGameWindowed(line.common, run, seed, content, *window);
+}
+
+// `--screenshot FILE` without `run` or `replay`: a preview, or else the demo scene.
+int RunScreenshotCommand(const CommandLineValues& line, const std::optional<std::filesystem::path>& content,
+                         const std::filesystem::path& executable) {
+  if (*line.demoCommand) {
+    std::cerr << "--screenshot draws the demo scene; it does not combine with the demo command\n";
+    return 2;
+  }
+  if (*line.previewCommand) {
+    // The screens' services hold the ads stand-ins, which must outlive the World.
+    GameServices screenServices;
+    return RunScreenshot(line.common, *content, [&](engine::World& world, std::string& error) {
+      if (!line.previewScreen.empty()) return BuildScreenPreview(world, line.previewScreen, screenServices, error);
+      if (line.previewLevelRow != 0) return BuildLevelPreview(world, line.previewLevelRow, error);
+      return BuildPrefabPreview(world, line.previewPrefabs, error);
+    });
+  }
+  return RunScreenshot(line.common, engine::Assets::DefaultContentRoot(executable), [](engine::World& world, std::string&) {
+    BuildDemoScene(world);
+    return true;
+  });
+}
+
+// Runs what the parsed command line asks for.
+int RunCommand(CommandLineValues& line, const std::filesystem::path& executable) {
+  CommonOptions& common = line.common;
+  // `--frames 10 demo` means the same as `demo --frames 10`.
+  if (line.globalFrames->count() > 0 && line.demoFrames->count() == 0) line.demo.frames = common.frames;
+  const std::optional<uint64_t> runSeed = ParseSeed(line.seedText);
+  if (!runSeed) {
+    std::cerr << "--seed: " << line.seedText << " is not a whole number from 0 to 18446744073709551615\n";
+    return 2;
+  }
+  const bool playsTheGame = *line.runCommand || *line.replayCommand ||
+                            (!*line.demoCommand && !*line.previewCommand && !*line.checkTablesCommand &&
+                             common.screenshot.empty());
   std::optional<std::filesystem::path> content;
-  if (playsTheGame || *previewCommand) {
+  if (playsTheGame || *line.previewCommand) {
     content = FindContent(common, executable);
     if (!content) return 2;
   }
@@ -668,65 +740,36 @@ int RunApp(int argc, char** argv) {
     if (!SetSaveAside(data, engine::WorldOptions{}.storeFileName)) return 1;
   }
 
-  if (*replayCommand) {
-    replayRun.screenshot = common.screenshot;
-    if (!replayRun.screenshot.empty() && !replayRun.headless) {
-      std::cerr << "--screenshot with replay needs --headless\n";
-      return 2;
-    }
-    return RunReplay(common, replayRun, replayFile, *content);
-  }
-  if (*runCommand) {
-    run.botSpending = ParseBotSpending(botSpendText).value_or(BotSpending::Thrifty);
-    if (!run.record.empty() && !run.remoteConfig.empty()) {
-      std::cerr << "--record plays the shipped remote-config defaults; it does not combine with --remote-config\n";
-      return 2;
-    }
-    run.screenshot = common.screenshot;
-    if (!run.screenshot.empty() && !run.headless) {
-      std::cerr << "--screenshot with run needs --headless\n";
-      return 2;
-    }
-    if (run.headless) return RunGameHeadless(common, run, *runSeed, *content);
-    std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::Open({}, error);
-    if (!window) {
-      std::cerr << "March Fire: " << error << "; use run --headless without a display\n";
-      return 1;
-    }
-    return RunGameWindowed(common, run, *runSeed, *content, *window);
-  }
-  if (!common.screenshot.empty()) {
-    if (*demoCommand) {
-      std::cerr << "--screenshot draws the demo scene; it does not combine with the demo command\n";
-      return 2;
-    }
-    if (*previewCommand) {
-      // The screens' services hold the ads stand-ins, which must outlive the World.
-      GameServices screenServices;
-      return RunScreenshot(common, *content, [&](engine::World& world, std::string& error) {
-        if (!previewScreen.empty()) return BuildScreenPreview(world, previewScreen, screenServices, error);
-        if (previewLevelRow != 0) return BuildLevelPreview(world, previewLevelRow, error);
-        return BuildPrefabPreview(world, previewPrefabs, error);
-      });
-    }
-    return RunScreenshot(common, engine::Assets::DefaultContentRoot(executable), [](engine::World& world, std::string&) {
-      BuildDemoScene(world);
-      return true;
-    });
-  }
-  if (*previewCommand) {
+  if (*line.replayCommand) return RunReplayCommand(line, *content);
+  if (*line.runCommand) return RunGameCommand(line, *runSeed, *content);
+  if (!common.screenshot.empty()) return RunScreenshotCommand(line, content, executable);
+  if (*line.previewCommand) {
     std::cerr << "preview needs --screenshot FILE\n";
     return 2;
   }
-  if (*demoCommand) return RunDemo(common, demo, executable);
-  if (*checkTablesCommand) {
-    const std::filesystem::path content = common.contentDir.empty() ? engine::Assets::DefaultContentRoot(executable)
-                                                                    : std::filesystem::path(common.contentDir);
-    return RunCheckTables(content, std::cout);
+  if (*line.demoCommand) return RunDemo(common, line.demo, executable);
+  if (*line.checkTablesCommand) {
+    const std::filesystem::path tables = common.contentDir.empty() ? engine::Assets::DefaultContentRoot(executable)
+                                                                   : std::filesystem::path(common.contentDir);
+    return RunCheckTables(tables, std::cout);
   }
-  (void)playCommand;  // playing is also what happens without a command
-  return RunPlay(common, run, *runSeed, *content);
+  // Playing is also what happens without a command.
+  return RunPlay(common, line.run, *runSeed, *content);
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  const std::filesystem::path executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+  CLI::App cli{"March Fire: lead a crowd of soldiers down the road."};
+  CommandLineValues line;
+  DefineCommandLine(cli, line);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return cli.exit(error);
+  }
+  return RunCommand(line, executable);
 }
 
 }  // namespace app

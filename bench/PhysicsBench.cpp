@@ -24,7 +24,12 @@
 
 namespace {
 
-using engine::Layers;
+// The slots a game would name for its crowd, enemies and bullets.
+struct Layers : engine::Layers {
+  static constexpr int Enemy = 8;
+  static constexpr int Agent = 9;
+  static constexpr int Bullet = 10;
+};
 using engine::RigidbodyConstraints;
 
 constexpr float kStep = 1.0f / 60.0f;

@@ -3,16 +3,19 @@
 #   platform/  includes nothing of game/ or app/;
 #   game/      includes nothing of app/, of the engine's device folders
 #              (engine/window, engine/render/gl, engine/audio/openal), nor the
-#              SDKs those and the engine hide (SDL, OpenGL, OpenAL, Bullet,
-#              SQLite, libcurl, libsndfile);
+#              libraries those and the engine hide (SDL, OpenGL/GLEW, OpenAL,
+#              Bullet, SQLite, libcurl, libsndfile, stb, spdlog, tweeny);
 #   and inside game/ each room includes only the rooms below it (see the
 #   room rules further down).
+# The build enforces the engine and platform rules as well (each layer target
+# exports only its own folder); this check names the include and also covers
+# the rules an include path cannot tell apart.
 # Usage: cmake -DROOT=<tree> -P cmake/CheckLayering.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayering: pass -DROOT=<source tree>")
 endif()
 
-set(device_headers [[#include[ \t]*<(SDL2?/|SDL\.h|GL/|AL/|btBullet|bullet/|sqlite3\.h|curl/|sndfile)]])
+set(device_headers [[#include[ \t]*[<"](SDL2?/|SDL[._]|GL/|AL/|btBullet|bullet/|LinearMath/|BulletCollision/|BulletDynamics/|sqlite3\.h|curl/|sndfile|stb_|stb/|spdlog/|tweeny)]])
 set(violations 0)
 
 # check(<layer folder> <regex of forbidden includes> <why>)
@@ -23,7 +26,8 @@ function(check layer pattern why)
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH shown "${ROOT}" "${file}")
       string(STRIP "${line}" line)
-      message(SEND_ERROR "${shown}: ${line}: ${why}")
+      # One unwrapped line per include, so a reader (and the fixture test) can match it.
+      message(NOTICE "${shown}: ${line}: ${why}")
       math(EXPR violations "${violations} + 1")
     endforeach()
   endforeach()
@@ -54,7 +58,7 @@ foreach(room IN ITEMS effects audio)
 endforeach()
 foreach(room IN ITEMS core level units)
   check(game/${room} "${game_room}(ui|services|content)/"
-        "the gameplay tells screens and services through game events; it never includes them or the prefabs")
+        "the gameplay tells screens and services through game events and never includes them or the prefabs")
 endforeach()
 check(game/services "${game_room}(core|level|units|ui|content)/"
       "the services hear the gameplay through game events and include no screens")

@@ -41,3 +41,21 @@ function(mf_collect_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# Each layer exports only its own folder. The exported directory holds one
+# link, <build>/include/<layer>/<layer> -> <source>/<layer>, so a target sees
+# the folders of the layers it links and nothing else of the tree: an include
+# that points up the layers (engine -> game, platform -> game, game -> app)
+# does not compile. The CTest layering check covers what a folder link cannot
+# tell apart (device folders and SDK headers).
+function(mf_export_layer target layer)
+  set(dir "${PROJECT_BINARY_DIR}/include/${layer}")
+  file(MAKE_DIRECTORY "${dir}")
+  file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${layer}" "${dir}/${layer}" SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${dir}")
+  else()
+    target_include_directories(${target} PUBLIC "${dir}")
+  endif()
+endfunction()

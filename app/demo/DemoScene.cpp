@@ -233,39 +233,53 @@ void DemoScene::Update() {
   if (countLabel != nullptr) countLabel->text = std::to_string(crowdSize + taps);
 }
 
-DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options) {
-  Node& root = world.CreateNode("Demo");
-  DemoScene& scene = root.AddComponent<DemoScene>();
-  scene.crowdSize = options.crowd;
+namespace {
 
-  // --- Look ---
+// The materials and textures of the show scene; the scene component owns them.
+struct DemoLook {
+  engine::Texture* checker = nullptr;
+  engine::Material* road = nullptr;
+  engine::Material* grass = nullptr;
+  engine::Material* soldier = nullptr;
+  engine::Material* enemy = nullptr;
+  engine::Material* crate = nullptr;
+  engine::Material* ball = nullptr;
+  engine::Material* cone = nullptr;
+  engine::Material* post = nullptr;
+  engine::Material* glass = nullptr;
+};
+
+DemoLook MakeLook(DemoScene& scene) {
+  DemoLook look;
   engine::Texture& roadTexture = scene.AddTexture();
   PaintRoad(roadTexture);
-  engine::Texture& checker = scene.AddTexture();
-  PaintChecker(checker);
+  look.checker = &scene.AddTexture();
+  PaintChecker(*look.checker);
 
-  engine::Material& road = scene.AddMaterial("Road");
-  road.SetTexture("_BaseMap", &roadTexture);
-  road.SetTextureScale("_BaseMap", {1.0f, 14.0f});
-  scene.road = &road;
-  engine::Material& grass = scene.AddMaterial("Grass");
-  grass.SetMainColor({0.42f, 0.72f, 0.33f, 1.0f});
-  engine::Material& soldier = scene.AddMaterial("Soldier");
-  soldier.SetMainColor({0.15f, 0.45f, 1.0f, 1.0f});
-  engine::Material& enemy = scene.AddMaterial("Enemy");
-  enemy.SetMainColor({0.92f, 0.16f, 0.14f, 1.0f});
-  engine::Material& crate = scene.AddMaterial("Crate");
-  crate.SetMainColor({1.0f, 0.62f, 0.12f, 1.0f});
-  engine::Material& ball = scene.AddMaterial("Ball");
-  ball.SetMainColor({0.62f, 0.3f, 0.92f, 1.0f});
-  engine::Material& cone = scene.AddMaterial("Cone");
-  cone.SetMainColor({1.0f, 0.45f, 0.05f, 1.0f});
-  engine::Material& post = scene.AddMaterial("Post");
-  post.SetMainColor({0.93f, 0.93f, 0.95f, 1.0f});
-  engine::Material& glass = scene.AddMaterial("Glass");
-  glass.surface = engine::SurfaceType::Transparent;
+  look.road = &scene.AddMaterial("Road");
+  look.road->SetTexture("_BaseMap", &roadTexture);
+  look.road->SetTextureScale("_BaseMap", {1.0f, 14.0f});
+  look.grass = &scene.AddMaterial("Grass");
+  look.grass->SetMainColor({0.42f, 0.72f, 0.33f, 1.0f});
+  look.soldier = &scene.AddMaterial("Soldier");
+  look.soldier->SetMainColor({0.15f, 0.45f, 1.0f, 1.0f});
+  look.enemy = &scene.AddMaterial("Enemy");
+  look.enemy->SetMainColor({0.92f, 0.16f, 0.14f, 1.0f});
+  look.crate = &scene.AddMaterial("Crate");
+  look.crate->SetMainColor({1.0f, 0.62f, 0.12f, 1.0f});
+  look.ball = &scene.AddMaterial("Ball");
+  look.ball->SetMainColor({0.62f, 0.3f, 0.92f, 1.0f});
+  look.cone = &scene.AddMaterial("Cone");
+  look.cone->SetMainColor({1.0f, 0.45f, 0.05f, 1.0f});
+  look.post = &scene.AddMaterial("Post");
+  look.post->SetMainColor({0.93f, 0.93f, 0.95f, 1.0f});
+  look.glass = &scene.AddMaterial("Glass");
+  look.glass->surface = engine::SurfaceType::Transparent;
+  return look;
+}
 
-  // --- Camera and light ---
+// The crowd anchor, the camera that follows it and the sun; returns the anchor.
+Node& BuildCameraAndLight(engine::World& world, Node& root, DemoScene& scene) {
   Node& anchor = world.CreateNode("CrowdAnchor", &root);
   scene.crowdAnchor = &anchor;
 
@@ -286,20 +300,24 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
   Node& sun = world.CreateNode("Sun", &root);
   sun.SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
   sun.AddComponent<engine::Light>();
+  return anchor;
+}
 
-  // --- Ground ---
-  AddMesh(world, root, "Grass", PrimitiveType::Plane, grass, {0.0f, -0.02f, 60.0f}, {14.0f, 1.0f, 16.0f});
-  AddMesh(world, root, "Road", PrimitiveType::Plane, road, {0.0f, 0.0f, 60.0f}, {0.8f, 1.0f, 14.0f});
+void BuildGround(engine::World& world, Node& root, const DemoLook& look) {
+  AddMesh(world, root, "Grass", PrimitiveType::Plane, *look.grass, {0.0f, -0.02f, 60.0f}, {14.0f, 1.0f, 16.0f});
+  AddMesh(world, root, "Road", PrimitiveType::Plane, *look.road, {0.0f, 0.0f, 60.0f}, {0.8f, 1.0f, 14.0f});
   for (int i = 0; i < 8; ++i) {
     for (float side : {-1.0f, 1.0f}) {
-      AddMesh(world, root, "Cone", PrimitiveType::Cone, cone,
+      AddMesh(world, root, "Cone", PrimitiveType::Cone, *look.cone,
               {side * (kRoadHalfWidth + 0.5f), 0.35f, -2.0f + 6.0f * static_cast<float>(i)}, {0.5f, 0.7f, 0.5f});
     }
   }
+}
 
-  // --- Crowd ---
+// The marchers round the anchor and the count label above them.
+void BuildCrowd(engine::World& world, Node& root, Node& anchor, const DemoLook& look, DemoScene& scene, int crowd) {
   engine::RandomSource& random = world.GetRandom();
-  for (int i = 0; i < options.crowd; ++i) {
+  for (int i = 0; i < crowd; ++i) {
     // A sunflower spiral keeps any crowd size round and even.
     const float radius = 0.42f * std::sqrt(static_cast<float>(i) + 0.5f);
     const float angle = static_cast<float>(i) * 2.39996f;
@@ -310,7 +328,7 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
     brain.anchor = &anchor;
     brain.slot = slot;
     brain.phase = random.Range(0.0f, 6.28f);
-    auto& body = AddMesh(world, marcher, "Body", PrimitiveType::Capsule, soldier, {0.0f, 0.45f, 0.0f},
+    auto& body = AddMesh(world, marcher, "Body", PrimitiveType::Capsule, *look.soldier, {0.0f, 0.45f, 0.0f},
                          {0.42f, 0.45f, 0.42f});
     // Each soldier's own shade of blue, through its property block: they
     // still draw in one call.
@@ -318,9 +336,9 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
     const float shade = random.Range(-0.08f, 0.08f);
     block.SetColor("_BaseColor", {0.15f + shade, 0.45f + shade, 1.0f, 1.0f});
     body.SetPropertyBlock(block);
-    AddMesh(world, marcher, "Gun", PrimitiveType::Box, post, {0.18f, 0.5f, 0.25f}, {0.08f, 0.08f, 0.45f});
+    AddMesh(world, marcher, "Gun", PrimitiveType::Box, *look.post, {0.18f, 0.5f, 0.25f}, {0.08f, 0.08f, 0.45f});
   }
-  scene.crowdSize = options.crowd;
+  scene.crowdSize = crowd;
 
   Node& label = world.CreateNode("CountLabel", &anchor);
   label.SetLocalPosition({0.0f, 2.3f, 0.0f});
@@ -330,27 +348,15 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
   auto& back = labelBack.AddComponent<engine::SpriteRenderer>();
   back.size = {1.3f, 0.75f};
   back.color = {0.12f, 0.35f, 0.95f, 0.9f};
-  scene.countLabel = &AddLabel(world, label, "Count", std::to_string(options.crowd), {0.0f, 0.0f, 0.0f}, 0.6f,
-                               glm::vec4(1.0f));
+  scene.countLabel = &AddLabel(world, label, "Count", std::to_string(crowd), {0.0f, 0.0f, 0.0f}, 0.6f, glm::vec4(1.0f));
   scene.countLabel->sortingOrder = 1;
+}
 
-  engine::ParticleSettings ink;
-  ink.emissionRate = 5.0f;
-  ink.startLifetime = {2.5f, 3.5f};
-  ink.startSpeed = 0.0f;
-  ink.startSize = {0.5f, 0.9f};
-  ink.startRotation = {0.0f, 360.0f};
-  ink.startColor = {0.75f, 0.05f, 0.08f, 0.6f};
-  ink.endColor = {1.0f, 1.0f, 1.0f, 0.0f};
-  ink.shape = engine::ParticleShape::Box;
-  ink.boxSize = {2.0f, 0.0f, 1.0f};
-  ink.renderMode = engine::ParticleRenderMode::Horizontal;
-  ink.worldSpace = true;
-
-  // --- Gate ---
+// Two glass panes between posts, each with its caption.
+void BuildGate(engine::World& world, Node& root, const DemoLook& look) {
   const float gateZ = 5.5f;
   for (float side : {-1.0f, 1.0f}) {
-    AddMesh(world, root, "GatePost", PrimitiveType::Cylinder, post, {side * 3.7f, 1.25f, gateZ},
+    AddMesh(world, root, "GatePost", PrimitiveType::Cylinder, *look.post, {side * 3.7f, 1.25f, gateZ},
             {0.3f, 1.25f, 0.3f});
   }
   struct Pane {
@@ -360,7 +366,7 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
   };
   const Pane panes[] = {{-1.8f, {0.2f, 0.55f, 1.0f, 0.45f}, "+10"}, {1.8f, {1.0f, 0.3f, 0.3f, 0.45f}, "\xC3\x97" "2"}};
   for (const Pane& pane : panes) {
-    auto& glassPane = AddMesh(world, root, "GatePane", PrimitiveType::Box, glass, {pane.x, 1.25f, gateZ},
+    auto& glassPane = AddMesh(world, root, "GatePane", PrimitiveType::Box, *look.glass, {pane.x, 1.25f, gateZ},
                               {3.5f, 2.3f, 0.08f});
     glassPane.castShadows = false;
     engine::MaterialPropertyBlock block;
@@ -368,22 +374,29 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
     glassPane.SetPropertyBlock(block);
     AddLabel(world, root, "GateCaption", pane.caption, {pane.x, 1.35f, gateZ - 0.1f}, 1.3f, glm::vec4(1.0f));
   }
+}
 
-  // --- Obstacles and enemies ---
-  AddMesh(world, root, "Crate", PrimitiveType::Box, crate, {-2.4f, 0.6f, 9.5f}, glm::vec3(1.2f), {0.0f, 25.0f, 0.0f});
-  scene.sphere = &AddMesh(world, root, "Ball", PrimitiveType::Sphere, ball, {2.4f, 0.8f, 10.5f}, glm::vec3(1.6f));
-  for (int i = 0; i < options.enemies; ++i) {
+// A crate, the shining ball and two rows of enemies.
+void BuildObstaclesAndEnemies(engine::World& world, Node& root, const DemoLook& look, DemoScene& scene, int enemies) {
+  AddMesh(world, root, "Crate", PrimitiveType::Box, *look.crate, {-2.4f, 0.6f, 9.5f}, glm::vec3(1.2f),
+          {0.0f, 25.0f, 0.0f});
+  scene.sphere =
+      &AddMesh(world, root, "Ball", PrimitiveType::Sphere, *look.ball, {2.4f, 0.8f, 10.5f}, glm::vec3(1.6f));
+  for (int i = 0; i < enemies; ++i) {
     const int row = i % 2;
     const int column = i / 2;
-    const int columns = (options.enemies + 1) / 2;
+    const int columns = (enemies + 1) / 2;
     const float x = (static_cast<float>(column) - 0.5f * static_cast<float>(columns - 1)) * 1.3f + 0.65f * row;
     Node& foe = world.CreateNode("Enemy", &root);
     foe.SetPosition({x, 0.0f, 14.0f + 1.2f * static_cast<float>(row)});
     foe.AddComponent<DemoEnemy>().phase = static_cast<float>(i);
-    AddMesh(world, foe, "Body", PrimitiveType::Capsule, enemy, {0.0f, 0.55f, 0.0f}, {0.5f, 0.55f, 0.5f});
-    AddMesh(world, foe, "Gun", PrimitiveType::Box, post, {0.22f, 0.6f, 0.3f}, {0.1f, 0.1f, 0.5f});
+    AddMesh(world, foe, "Body", PrimitiveType::Capsule, *look.enemy, {0.0f, 0.55f, 0.0f}, {0.5f, 0.55f, 0.5f});
+    AddMesh(world, foe, "Gun", PrimitiveType::Box, *look.post, {0.22f, 0.6f, 0.3f}, {0.1f, 0.1f, 0.5f});
   }
+}
 
+// An explosion, floor ink and hit sparks among the enemies.
+void BuildFightEffects(engine::World& world, Node& root) {
   engine::ParticleSettings blast;
   blast.duration = 1.6f;
   blast.emissionRate = 0.0f;
@@ -400,6 +413,18 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
   blast.blend = engine::ParticleBlend::Additive;
   AddEffect(world, root, "Explosion", {1.2f, 0.9f, 12.6f}, blast);
 
+  engine::ParticleSettings ink;
+  ink.emissionRate = 5.0f;
+  ink.startLifetime = {2.5f, 3.5f};
+  ink.startSpeed = 0.0f;
+  ink.startSize = {0.5f, 0.9f};
+  ink.startRotation = {0.0f, 360.0f};
+  ink.startColor = {0.75f, 0.05f, 0.08f, 0.6f};
+  ink.endColor = {1.0f, 1.0f, 1.0f, 0.0f};
+  ink.shape = engine::ParticleShape::Box;
+  ink.boxSize = {2.0f, 0.0f, 1.0f};
+  ink.renderMode = engine::ParticleRenderMode::Horizontal;
+  ink.worldSpace = true;
   AddEffect(world, root, "FloorInk", {-0.4f, 0.02f, 12.2f}, ink);
 
   engine::ParticleSettings sparks;
@@ -416,17 +441,19 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
   sparks.renderMode = engine::ParticleRenderMode::Stretched;
   sparks.blend = engine::ParticleBlend::Additive;
   AddEffect(world, root, "HitSparks", {-1.6f, 1.0f, 13.2f}, sparks);
+}
 
-  // --- Finish ---
+// Posts, the chequered banner, the title and the confetti at the finish.
+void BuildFinish(engine::World& world, Node& root, const DemoLook& look, DemoScene& scene) {
   const float finishZ = 21.0f;
   for (float side : {-1.0f, 1.0f}) {
-    AddMesh(world, root, "FinishPost", PrimitiveType::Cylinder, post, {side * 4.2f, 2.0f, finishZ},
+    AddMesh(world, root, "FinishPost", PrimitiveType::Cylinder, *look.post, {side * 4.2f, 2.0f, finishZ},
             {0.3f, 2.0f, 0.3f});
   }
   Node& banner = world.CreateNode("FinishBanner", &root);
   banner.SetPosition({0.0f, 3.4f, finishZ});
   auto& bannerSprite = banner.AddComponent<engine::SpriteRenderer>();
-  bannerSprite.sprite.texture = &checker;
+  bannerSprite.sprite.texture = look.checker;
   bannerSprite.size = {8.4f, 1.05f};
   AddLabel(world, root, "Title", "MARCH FIRE", {0.0f, 2.2f, finishZ}, 1.15f, {1.0f, 0.86f, 0.15f, 1.0f});
 
@@ -447,7 +474,24 @@ DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options)
   party.square = true;
   party.maxParticles = 400;
   scene.confetti = &AddEffect(world, root, "Confetti", {0.0f, 3.9f, finishZ}, party);
+}
 
+}  // namespace
+
+DemoScene& BuildDemoScene(engine::World& world, const DemoSceneOptions& options) {
+  Node& root = world.CreateNode("Demo");
+  DemoScene& scene = root.AddComponent<DemoScene>();
+  scene.crowdSize = options.crowd;
+
+  const DemoLook look = MakeLook(scene);
+  scene.road = look.road;
+  Node& anchor = BuildCameraAndLight(world, root, scene);
+  BuildGround(world, root, look);
+  BuildCrowd(world, root, anchor, look, scene, options.crowd);
+  BuildGate(world, root, look);
+  BuildObstaclesAndEnemies(world, root, look, scene, options.enemies);
+  BuildFightEffects(world, root);
+  BuildFinish(world, root, look, scene);
   BuildUi(world, scene);
   return scene;
 }

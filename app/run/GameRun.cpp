@@ -320,8 +320,8 @@ ShippedGame::ShippedGame(ShippedGameOptions chosen) : options(std::move(chosen))
   ReplayRecorder& replayRecorder = w.CreateNode("[Replay]").AddComponent<ReplayRecorder>();
   if (options.record != nullptr) replayRecorder.Attach(*options.record);
   if (options.replay != nullptr) PlayReplayInto(w, *options.replay);
-  w.GetLog().Info("Content folder: " + options.contentRoot.string() + ", data folder: " +
-                  (options.dataFolder.empty() ? std::string("none") : options.dataFolder.string()));
+  w.GetLog().Info("Content folder: {}, data folder: {}",
+      options.contentRoot.string(), (options.dataFolder.empty() ? std::string("none") : options.dataFolder.string()));
   engine::Node& loading = w.Instantiate(engine::Prefab("LoadingScreen", &game::LoadingController::Build));
   auto* controller = loading.GetComponent<game::LoadingController>();
   engine::Node* screen = &loading;

@@ -41,7 +41,7 @@ void Component::RefreshLifecycle() {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!node->IsActiveInHierarchy() || destroyed) {
-    GetWorld().GetLog().Error("Routine not started: node '" + node->GetName() + "' is inactive");
+    GetWorld().GetLog().Error("Routine not started: node '{}' is inactive", node->GetName());
     return {};
   }
   return GetWorld().GetRoutines().Start(*this, std::move(routine));

@@ -8,9 +8,6 @@ Layers::Layers() {
   names[2] = "Ignore Raycast";
   names[4] = "Water";
   names[UI] = "UI";
-  names[Enemy] = "Enemy";
-  names[Agent] = "Agent";
-  names[Bullet] = "Bullet";
 }
 
 int Layers::NameToLayer(std::string_view name) const {
@@ -26,9 +23,17 @@ const std::string& Layers::LayerToName(int layer) const {
   return layer >= 0 && layer < kCount ? names[layer] : empty;
 }
 
+bool Layers::Name(int layer, std::string_view name) {
+  if (layer < 0 || layer >= kCount || name.empty()) return false;
+  if (names[layer] == name) return true;
+  if (!names[layer].empty() || NameToLayer(name) >= 0) return false;
+  names[layer] = std::string(name);
+  return true;
+}
+
 int Layers::Define(std::string_view name) {
   if (int existing = NameToLayer(name); existing >= 0) return existing;
-  for (int i = 10; i < kCount; ++i) {
+  for (int i = kFirstUserLayer; i < kCount; ++i) {
     if (names[i].empty()) {
       names[i] = std::string(name);
       return i;

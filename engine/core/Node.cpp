@@ -209,15 +209,15 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   Node* target = newParent != nullptr ? newParent : world->sceneRoot.get();
   if (target == parent) return;
   if (destroyPending) {
-    world->GetLog().Warning("SetParent ignored: '" + name + "' is being destroyed");
+    world->GetLog().Warning("SetParent ignored: '{}' is being destroyed", name);
     return;
   }
   if (target->IsChildOf(*this)) {
-    world->GetLog().Error("SetParent refused: '" + target->name + "' is '" + name + "' or below it");
+    world->GetLog().Error("SetParent refused: '{}' is '{}' or below it", target->name, name);
     return;
   }
   if (&target->GetWorld() != world) {
-    world->GetLog().Error("SetParent refused: '" + name + "' and its new parent live in different worlds");
+    world->GetLog().Error("SetParent refused: '{}' and its new parent live in different worlds", name);
     return;
   }
   glm::vec3 position(0.0f);

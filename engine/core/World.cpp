@@ -36,7 +36,7 @@ World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), rand
   lateSection = profiler.Section("late update");
   drawSection = profiler.Section("sound and drawing");
   dispatcher.SetErrorHandler([this](std::string_view message) {
-    log->Error(std::string("Main-thread action failed: ") + std::string(message));
+    log->Error("Main-thread action failed: {}", message);
   });
   sceneRoot = std::unique_ptr<Node>(new Node(*this, "<scene>"));
   pools = std::make_unique<PoolManager>(*this);
@@ -241,7 +241,7 @@ void World::RunFrameList(FrameList& list, Call call) {
 
 Node& World::CreateNode(std::string name, Node* parent) {
   if (parent != nullptr && &parent->GetWorld() != this) {
-    log->Error("CreateNode: parent '" + parent->GetName() + "' lives in another world; made a root");
+    log->Error("CreateNode: parent '{}' lives in another world; made a root", parent->GetName());
     parent = nullptr;
   }
   Node* target = parent != nullptr ? parent : sceneRoot.get();
@@ -305,7 +305,7 @@ void World::RequestLifecycle(Component& component) {
 void World::Destroy(Node& node) {
   if (node.destroyPending || &node == sceneRoot.get()) return;
   if (&node.GetWorld() != this) {
-    log->Error("Destroy: '" + node.GetName() + "' lives in another world");
+    log->Error("Destroy: '{}' lives in another world", node.GetName());
     return;
   }
   node.destroyPending = true;

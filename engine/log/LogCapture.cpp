@@ -4,20 +4,6 @@
 
 namespace engine {
 
-Severity SeverityFromSpdlog(spdlog::level::level_enum level) {
-  switch (level) {
-    case spdlog::level::trace:
-    case spdlog::level::debug:
-      return Severity::Debug;
-    case spdlog::level::info:
-      return Severity::Info;
-    case spdlog::level::warn:
-      return Severity::Warning;
-    default:
-      return Severity::Error;
-  }
-}
-
 const std::vector<LogEntry>& LogCapture::Entries() const {
   std::lock_guard lock(entriesMutex);
   return entries;
@@ -44,9 +30,8 @@ void LogCapture::Clear() {
   entries.clear();
 }
 
-void LogCapture::sink_it_(const spdlog::details::log_msg& message) {
-  LogEntry entry{SeverityFromSpdlog(message.level),
-                 std::string(message.payload.data(), message.payload.size())};
+void LogCapture::Add(Severity severity, std::string_view text) {
+  LogEntry entry{severity, std::string(text)};
   std::lock_guard lock(entriesMutex);
   entries.push_back(std::move(entry));
 }

@@ -2,8 +2,6 @@
 
 #include "engine/log/Logger.h"
 
-#include <spdlog/sinks/base_sink.h>
-
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -17,13 +15,11 @@ struct LogEntry {
   std::string text;  // the message alone: no time, name or level prefix
 };
 
-// Critical and trace fold into Error and Debug.
-Severity SeverityFromSpdlog(spdlog::level::level_enum level);
-
-// A sink that remembers every line it receives, so tests can assert on what
-// was logged. Writing is thread-safe; the queries lock too, but Entries()
+// Every line the logger sends it, kept so tests can assert on what was
+// logged (fed by a sink inside Logger.cpp, so this header stays free of
+// spdlog). Writing is thread-safe; the queries lock too, but Entries()
 // hands out the live list, so read it once the logging threads are done.
-class LogCapture final : public spdlog::sinks::base_sink<std::mutex> {
+class LogCapture {
  public:
   const std::vector<LogEntry>& Entries() const;
   bool Contains(std::string_view substring) const;
@@ -31,13 +27,10 @@ class LogCapture final : public spdlog::sinks::base_sink<std::mutex> {
   std::size_t Count(std::string_view substring) const;
   void Clear();
 
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override;
-  void flush_() override {}
-
  private:
-  // Separate from the sink's own mutex because base_sink's is not mutable
-  // and the queries are const.
+  friend class CaptureSink;  // Logger.cpp
+  void Add(Severity severity, std::string_view text);
+
   mutable std::mutex entriesMutex;
   std::vector<LogEntry> entries;
 };

@@ -4,6 +4,7 @@
 
 #include <spdlog/common.h>
 #include <spdlog/logger.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,6 +12,38 @@
 #include <exception>
 
 namespace engine {
+
+namespace {
+
+// Critical and trace fold into Error and Debug.
+Severity SeverityFromSpdlog(spdlog::level::level_enum level) {
+  switch (level) {
+    case spdlog::level::trace:
+    case spdlog::level::debug:
+      return Severity::Debug;
+    case spdlog::level::info:
+      return Severity::Info;
+    case spdlog::level::warn:
+      return Severity::Warning;
+    default:
+      return Severity::Error;
+  }
+}
+
+}  // namespace
+
+// Hands every line to a LogCapture. The capture keeps its own mutex because
+// base_sink's is not mutable and the capture's queries are const.
+class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  LogCapture capture;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    capture.Add(SeverityFromSpdlog(message.level), std::string_view(message.payload.data(), message.payload.size()));
+  }
+  void flush_() override {}
+};
 
 namespace {
 
@@ -74,9 +107,9 @@ Severity Logger::Minimum() const { return SeverityFromSpdlog(logger->level()); }
 void Logger::SetMinimum(Severity minimum) { logger->set_level(ToSpdlog(minimum)); }
 
 LogCapture& Logger::AddCapture() {
-  auto capture = std::make_shared<LogCapture>();
-  LogCapture& result = *capture;
-  mux->add_sink(std::move(capture));
+  auto sink = std::make_shared<CaptureSink>();
+  LogCapture& result = sink->capture;
+  mux->add_sink(std::move(sink));
   return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <fmt/format.h>
+// The light fmt header: format strings are checked at compile time here, and
+// the formatting itself happens in the fmt library.
+#include <fmt/core.h>
 
 #include <memory>
 #include <mutex>

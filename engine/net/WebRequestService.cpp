@@ -227,7 +227,7 @@ std::shared_ptr<WebRequest> WebRequestService::Get(const std::string& url, OnDon
   } else if (scheme == "file") {
     ReadFile(request, std::move(onDone), FilePathFromUrl(url));
   } else {
-    log.Warning("Web request refused, only http, https and file addresses are allowed: " + url);
+    log.Warning("Web request refused, only http, https and file addresses are allowed: {}", url);
     CompleteLater(request, std::move(onDone), WebRequestResult::ConnectionError, 0, {},
                   "Unsupported address scheme: " + url);
   }

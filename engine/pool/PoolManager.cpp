@@ -65,7 +65,7 @@ void PoolManager::RemoveFromSpawned(Entry& entry) {
 Node* PoolManager::Spawn(std::string_view name, glm::vec3 position, glm::quat rotation, Node* parent) {
   Pool* pool = FindPool(name);
   if (pool == nullptr) {
-    world.GetLog().Error("Pool '" + std::string(name) + "' does not exist");
+    world.GetLog().Error("Pool '{}' does not exist", name);
     return nullptr;
   }
   Node* instance = nullptr;
@@ -88,7 +88,7 @@ Node* PoolManager::Spawn(std::string_view name, glm::vec3 position, glm::quat ro
 bool PoolManager::Despawn(Node& node) {
   auto it = owners.find(&node);
   if (it == owners.end()) {
-    world.GetLog().Warning("Despawn of '" + node.GetName() + "', which no pool owns; destroying it");
+    world.GetLog().Warning("Despawn of '{}', which no pool owns; destroying it", node.GetName());
     world.Destroy(node);
     return false;
   }

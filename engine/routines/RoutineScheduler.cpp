@@ -127,7 +127,7 @@ void RoutineScheduler::Run(RoutineTask& task) {
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          log.Error(std::string("Routine stopped by an exception: ") + e.what());
+          log.Error("Routine stopped by an exception: {}", e.what());
         } catch (...) {
           log.Error("Routine stopped by an unknown exception");
         }

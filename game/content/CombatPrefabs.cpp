@@ -19,6 +19,7 @@
 #include "game/units/BulletKinds.h"
 #include "game/units/GunFactory.h"
 #include "game/units/QB_EnemyController.h"
+#include "game/core/GameLayers.h"
 
 #include <optional>
 
@@ -179,9 +180,8 @@ enum class BulletLook { Pistol, Rifle, Shotgun, RPG, Crossbow, Shuriken, Grenade
 // physics nothing.
 template <class Kind>
 Kind& AddBulletBody(Node& root, float radius) {
-  engine::World& world = root.GetWorld();
   root.SetTag("Bullet");
-  root.SetLayer(world.GetLayers().NameToLayer("Bullet"));
+  root.SetLayer(GameLayers::Bullet);
   auto& bullet = root.AddComponent<Kind>();
   bullet.hitRadius = radius;
   return bullet;
@@ -327,7 +327,7 @@ QB_AnimationHandlerBase* AttachBakedEnemy(Node& root, Node& model) {
 EnemyFigure BuildEnemyFigure(Node& root, bool baked) {
   engine::World& world = root.GetWorld();
   root.SetTag("Enemy");
-  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
+  root.SetLayer(GameLayers::Enemy);
 
   EnemyFigure figure;
   AddUnitRenderGroup(root);
@@ -391,11 +391,7 @@ engine::Node& AttachGunModel(engine::Node& hand, std::string_view gunId) {
 }
 
 void ConfigureCombatPhysics(engine::World& world) {
-  const engine::Layers& layers = world.GetLayers();
-  const int bullet = layers.NameToLayer("Bullet");
-  const int enemy = layers.NameToLayer("Enemy");
-  if (bullet < 0 || enemy < 0) return;
-  engine::Physics::Of(world).SetLayerCollisionMask(bullet, engine::Layers::MaskOf(enemy));
+  engine::Physics::Of(world).SetLayerCollisionMask(GameLayers::Bullet, engine::Layers::MaskOf(GameLayers::Enemy));
 }
 
 void RegisterCombatPrefabs(engine::World& world) {

@@ -28,6 +28,7 @@
 #include "game/units/skills/QB_HitBox.h"
 #include "game/units/skills/QB_Skill.h"
 #include "game/units/skills/QB_SkillHandler.h"
+#include "game/core/GameLayers.h"
 
 #include <string>
 
@@ -188,7 +189,7 @@ void BuildRider(Node& root) {
 void BuildTruck(Node& root) {
   engine::World& world = root.GetWorld();
   root.SetTag("Enemy");
-  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
+  root.SetLayer(GameLayers::Enemy);
   engine::Material& white = Paint(world, "TruckWhite", {1.0f, 1.0f, 1.0f, 1.0f});
   engine::Material& tyre = Paint(world, "TruckTyre", {0.1f, 0.1f, 0.11f, 1.0f});
   engine::Material& glass = Paint(world, "TruckGlass", {0.55f, 0.75f, 0.9f, 1.0f});
@@ -254,7 +255,7 @@ void BuildTruck(Node& root) {
 void BuildBarrel(Node& root) {
   engine::World& world = root.GetWorld();
   root.SetTag("Enemy");
-  root.SetLayer(world.GetLayers().NameToLayer("Enemy"));
+  root.SetLayer(GameLayers::Enemy);
   engine::Material& wood = Paint(world, "BarrelWood", {0.72f, 0.38f, 0.16f, 1.0f});
   engine::Material& band = Paint(world, "BarrelBand", {0.3f, 0.3f, 0.33f, 1.0f});
   engine::Material& gold = Paint(world, "CoinGold", {1.0f, 0.78f, 0.15f, 1.0f});

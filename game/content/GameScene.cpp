@@ -14,6 +14,7 @@
 #include "game/content/GamePrefabs.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/content/UnitPrefabs.h"
+#include "game/core/GameLayers.h"
 #include "game/core/QB_GameConstants.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
@@ -42,8 +43,7 @@ void CreatePool(engine::World& world, std::string_view name, std::string_view pr
   if (pools.HasPool(name)) return;
   const engine::Prefab* prefab = world.GetPrefabs().Find(prefabName);
   if (prefab == nullptr) {
-    world.GetLog().Error("GameScene: no template \"" + std::string(prefabName) + "\" for the pool \"" +
-                         std::string(name) + "\"");
+    world.GetLog().Error("GameScene: no template \"{}\" for the pool \"{}\"", prefabName, name);
     return;
   }
   pools.CreatePool(std::string(name), *prefab, preload);
@@ -78,6 +78,7 @@ engine::ParticleSystem& BuildConfetti(engine::Node& node) {
 }  // namespace
 
 GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) {
+  GameLayers::Register(world.GetLayers());
   if (options.registerPrefabs) RegisterGamePrefabs(world);
   GameMaterials::Of(world);
   GameTables& tables = GameTables::Of(world);

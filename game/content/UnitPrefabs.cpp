@@ -24,6 +24,7 @@
 #include "game/units/QB_GunItem.h"
 #include "game/units/QB_SoldierController.h"
 #include "game/units/skills/QB_HitBox.h"
+#include "game/core/GameLayers.h"
 
 #include <string>
 #include <utility>
@@ -133,7 +134,7 @@ SoldierModel BuildSoldierModel(Node& root) {
 void BuildSoldier(Node& root) {
   engine::World& world = root.GetWorld();
   root.SetTag("Player");
-  root.SetLayer(engine::Layers::Agent);
+  root.SetLayer(GameLayers::Agent);
 
   auto& body = root.AddComponent<engine::Rigidbody>();
   body.SetUseGravity(false);

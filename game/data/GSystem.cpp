@@ -114,7 +114,7 @@ engine::Routine GSystem::ShowRating(float delay, std::function<void()> onDone) {
   if (!request->answered) co_await engine::WaitUntil{[requestAnswer] { return requestAnswer->answered; }};
 
   if (!request->outcome.ok || !request->outcome.info) {
-    log.Warning("Request show rating error " + request->outcome.error);
+    log.Warning("Request show rating error {}", request->outcome.error);
   } else {
     const auto launch = std::make_shared<ReviewAnswer>();
     reviewManager->LaunchReviewFlow(*request->outcome.info, [launch](const platform::ReviewOutcome& outcome) {
@@ -124,7 +124,7 @@ engine::Routine GSystem::ShowRating(float delay, std::function<void()> onDone) {
     ReviewAnswer* launchAnswer = launch.get();
     if (!launch->answered) co_await engine::WaitUntil{[launchAnswer] { return launchAnswer->answered; }};
     if (!launch->outcome.ok) {
-      log.Warning("Show rating error " + launch->outcome.error);
+      log.Warning("Show rating error {}", launch->outcome.error);
     } else {
       log.Info("Show rating done");
     }

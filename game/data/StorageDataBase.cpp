@@ -4,9 +4,24 @@ namespace Corvane::DataStorage {
 
 bool StorageDataBase::SaveData(engine::KeyValueStore& store, engine::Logger& log, std::string_view name) const {
   std::string text = ToJSonString();
-  log.Debug("sJSonData Save: " + std::string(name) + " " + text);
+  log.Debug("sJSonData Save: {} {}", name, text);
   store.SetString(name, std::move(text));
   return store.Save();
+}
+
+std::optional<std::string> StorageDataBase::StoredText(engine::KeyValueStore& store, engine::Logger& log,
+                                                       std::string_view name) {
+  if (!store.HasKey(name)) return std::nullopt;
+  std::string text = store.GetString(name);
+  log.Debug("sJSonData Load: {} {}", name, text);
+  return text;
+}
+
+void StorageDataBase::KeepBadFields(engine::KeyValueStore& store, std::string_view name, const std::string& text,
+                                    const std::vector<std::string>& bad) {
+  std::string fields;
+  for (const std::string& field : bad) fields += (fields.empty() ? "" : ", ") + field;
+  KeepDamaged(store, name, text, "has fields that could not be read, which start from their defaults: " + fields);
 }
 
 std::string StorageDataBase::BackupKey(const engine::KeyValueStore& store, std::string_view name) {

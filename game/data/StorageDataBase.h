@@ -1,17 +1,25 @@
 #pragma once
 
 #include "engine/log/Logger.h"
-#include "engine/storage/JsonRecord.h"
 #include "engine/storage/KeyValueStore.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Corvane::DataStorage {
 
 // Base of every record kept as JSON text under one key of the key-value store.
 // A derived record lists its stored fields with VisitFields (member order is
-// the stored order) and returns engine::RecordToText(*this) from ToJSonString.
+// the stored order). Its .cpp turns it into text and back, so the JSON library
+// stays out of the record's header:
+//   std::string ToJSonString() const override { return engine::RecordToText(*this); }
+//   bool ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields) {
+//     return engine::RecordFromText(text, *this, error, badFields);
+//   }
+// (ReadJSonString: the members present overwrite, see engine/storage/JsonRecord.h;
+// false, with the record untouched, for text that is no JSON object.)
 class StorageDataBase {
  public:
   virtual ~StorageDataBase() = default;
@@ -30,7 +38,7 @@ class StorageDataBase {
   template <class T>
   static T FromJSonString(std::string_view json, std::string* error = nullptr) {
     T record;
-    if (!engine::RecordFromText(json, record, error)) {
+    if (!record.ReadJSonString(json, error, nullptr)) {
       return T{};
     }
     return record;
@@ -44,23 +52,18 @@ class StorageDataBase {
   // (BackupKey) that the next save writes beside the new record.
   template <class T>
   static T LoadData(engine::KeyValueStore& store, engine::Logger& log, std::string_view name) {
-    if (!store.HasKey(name)) {
+    const std::optional<std::string> text = StoredText(store, log, name);
+    if (!text) {
       return T{};
     }
-    const std::string text = store.GetString(name);
-    log.Debug("sJSonData Load: " + std::string(name) + " " + text);
     std::string error;
-    engine::BadFields bad;
+    std::vector<std::string> bad;
     T record;
-    if (!engine::RecordFromText(text, record, &error, &bad)) {
-      KeepDamaged(store, name, text, "is not a readable record (" + error + "); starting from the defaults");
+    if (!record.ReadJSonString(*text, &error, &bad)) {
+      KeepDamaged(store, name, *text, "is not a readable record (" + error + "); starting from the defaults");
       return T{};
     }
-    if (!bad.empty()) {
-      std::string fields;
-      for (const std::string& field : bad) fields += (fields.empty() ? "" : ", ") + field;
-      KeepDamaged(store, name, text, "has fields that could not be read, which start from their defaults: " + fields);
-    }
+    if (!bad.empty()) KeepBadFields(store, name, *text, bad);
     return record;
   }
   template <class T>
@@ -76,6 +79,14 @@ class StorageDataBase {
   // under BackupKey (written with the next save).
   static void KeepDamaged(engine::KeyValueStore& store, std::string_view name, const std::string& text,
                           const std::string& problem);
+
+ private:
+  // The text stored under `name` (logged at debug level), or none.
+  static std::optional<std::string> StoredText(engine::KeyValueStore& store, engine::Logger& log,
+                                               std::string_view name);
+  // KeepDamaged for a record that lost the fields in `bad`.
+  static void KeepBadFields(engine::KeyValueStore& store, std::string_view name, const std::string& text,
+                            const std::vector<std::string>& bad);
 
  protected:
   StorageDataBase() = default;

@@ -1,8 +1,26 @@
 #include "game/data/UserData.h"
 
+#include "engine/storage/JsonRecord.h"
+
 #include <algorithm>
 
+namespace SavedData {
+
+std::string SessionData::ToJSonString() const { return engine::RecordToText(*this); }
+
+bool SessionData::ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields) {
+  return engine::RecordFromText(text, *this, error, badFields);
+}
+
+}  // namespace SavedData
+
 namespace game {
+
+std::string UserData::ToJSonString() const { return engine::RecordToText(*this); }
+
+bool UserData::ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields) {
+  return engine::RecordFromText(text, *this, error, badFields);
+}
 
 int CoinChangedEvent::Add(Listener listener) {
   const int id = nextId++;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,8 @@ class SessionData : public Corvane::DataStorage::StorageDataBase {
     v("IsRatingDone", IsRatingDone);
   }
 
-  std::string ToJSonString() const override { return engine::RecordToText(*this); }
+  std::string ToJSonString() const override;
+  bool ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields);
 };
 
 }  // namespace SavedData
@@ -128,7 +130,8 @@ class UserData : public Corvane::DataStorage::StorageDataBase {
     v("currentProgressionPercent", currentProgressionPercent);
   }
 
-  std::string ToJSonString() const override { return engine::RecordToText(*this); }
+  std::string ToJSonString() const override;
+  bool ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields);
 
   // The record stored under "MarchFireUserData" (defaults when there is none).
   // A new object: the caller replaces the one it holds.

@@ -7,6 +7,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_SoldierController.h"
+#include "game/core/GameLayers.h"
 
 #include <cmath>
 
@@ -17,9 +18,8 @@ void EndGameTrigger::Awake() { ComputeArena(); }
 void EndGameTrigger::Start() { ComputeArena(); }
 
 void EndGameTrigger::ComputeArena() {
-  const engine::Layers& layers = GetWorld().GetLayers();
-  layerMask = layers.GetMask({"Enemy"});
-  layerMask1 = layers.GetMask({"Agent"});
+  layerMask = engine::Layers::MaskOf(GameLayers::Enemy);
+  layerMask1 = engine::Layers::MaskOf(GameLayers::Agent);
   const glm::vec3 scale = GetNode().GetLocalScale();
   _paramScale = {scale.x * 100.0f, scale.y, scale.z * 15.0f};
   arenaReady = true;

@@ -75,7 +75,7 @@ engine::Node* QB_LevelController::Create(const std::string& prefab, glm::vec3 po
   engine::World& world = GetWorld();
   const engine::Prefab* found = world.GetPrefabs().Find(prefab);
   if (found == nullptr) {
-    world.GetLog().Error("QB_LevelController: no template named \"" + prefab + "\"");
+    world.GetLog().Error("QB_LevelController: no template named \"{}\"", prefab);
     return nullptr;
   }
   return &world.Instantiate(*found, position, rotation, parent);
@@ -85,8 +85,8 @@ QB_LevelObjectAnchor* QB_LevelController::AnchorAt(int index, const char* what) 
   if (index >= 0 && index < static_cast<int>(levelObjectAnchors.size())) {
     return levelObjectAnchors[static_cast<size_t>(index)];
   }
-  GetWorld().GetLog().Error(std::string("QB_LevelController: ") + what + " on cell " + std::to_string(index) +
-                            " has no road anchor; skipped");
+  GetWorld().GetLog().Error("QB_LevelController: {} on cell {} has no road anchor; skipped",
+      what, index);
   return nullptr;
 }
 
@@ -94,8 +94,7 @@ void QB_LevelController::GenerateRoad() {
   engine::World& world = GetWorld();
   const ThemeItem* theme = themes != nullptr ? themes->GetThemeByID(masterData.ThemeID) : nullptr;
   if (theme == nullptr) {
-    world.GetLog().Error("QB_LevelController: no theme " + std::to_string(masterData.ThemeID) +
-                         "; the level has no road");
+    world.GetLog().Error("QB_LevelController: no theme {}; the level has no road", masterData.ThemeID);
     return;
   }
 
@@ -114,7 +113,7 @@ void QB_LevelController::GenerateRoad() {
       road->RandomEnvironment(masterData.ThemeID);
       return road;
     }
-    GetWorld().GetLog().Error("QB_LevelController: road piece \"" + piece.GetName() + "\" has no road controller");
+    GetWorld().GetLog().Error("QB_LevelController: road piece \"{}\" has no road controller", piece.GetName());
     return static_cast<QB_RoadController*>(nullptr);
   };
 
@@ -125,7 +124,7 @@ void QB_LevelController::GenerateRoad() {
     if (!fork) {
       const engine::Prefab* prefab = world.GetPrefabs().Find(theme->straightPiece);
       if (prefab == nullptr) {
-        world.GetLog().Error("QB_LevelController: no template named \"" + theme->straightPiece + "\"");
+        world.GetLog().Error("QB_LevelController: no template named \"{}\"", theme->straightPiece);
         return;
       }
       // Placed with the template's own rotation, then turned to the road's heading.
@@ -157,7 +156,7 @@ void QB_LevelController::GenerateRoad() {
     }
     auto* forkRoad = dynamic_cast<QB_ForkRoadController*>(road);
     if (forkRoad == nullptr || forkRoad->exitPoint == nullptr) {
-      world.GetLog().Error("QB_LevelController: fork piece \"" + name + "\" has no exit point");
+      world.GetLog().Error("QB_LevelController: fork piece \"{}\" has no exit point", name);
       m += 1;
       continue;
     }
@@ -178,7 +177,7 @@ void QB_LevelController::GenerateGate() {
     if (node == nullptr) continue;
     auto* gate = node->GetComponentInChildren<QB_GateController>(true);
     if (gate == nullptr) {
-      GetWorld().GetLog().Error("QB_LevelController: gate template \"" + gatePrefab + "\" has no gate controller");
+      GetWorld().GetLog().Error("QB_LevelController: gate template \"{}\" has no gate controller", gatePrefab);
       continue;
     }
     gate->Init(data);
@@ -220,7 +219,7 @@ QB_TrapBase* QB_LevelController::CreateObstacle(const std::string& id, int spawn
   if (anchor == nullptr) return nullptr;
   const ObstacleConfig* config = obstacleConfigs != nullptr ? obstacleConfigs->GetConfigByID(id) : nullptr;
   if (config == nullptr) {
-    GetWorld().GetLog().Error("QB_LevelController: no obstacle config " + id + "; obstacle skipped");
+    GetWorld().GetLog().Error("QB_LevelController: no obstacle config {}; obstacle skipped", id);
     return nullptr;
   }
   const engine::Node& spot = anchor->GetNode();
@@ -228,7 +227,7 @@ QB_TrapBase* QB_LevelController::CreateObstacle(const std::string& id, int spawn
   if (node == nullptr) return nullptr;
   auto* trap = node->GetComponent<QB_TrapBase>();
   if (trap == nullptr) {
-    GetWorld().GetLog().Error("QB_LevelController: obstacle template \"" + config->prefab + "\" has no trap");
+    GetWorld().GetLog().Error("QB_LevelController: obstacle template \"{}\" has no trap", config->prefab);
     GetWorld().Destroy(*node);
   }
   return trap;
@@ -240,7 +239,7 @@ void QB_LevelController::GenerateGun() {
     if (anchor == nullptr) continue;
     const GunConfig* config = gunConfigs != nullptr ? gunConfigs->GetConfigByID(data.id) : nullptr;
     if (config == nullptr) {
-      GetWorld().GetLog().Error("QB_LevelController: no gun config " + data.id + "; gun skipped");
+      GetWorld().GetLog().Error("QB_LevelController: no gun config {}; gun skipped", data.id);
       continue;
     }
     const engine::Node& spot = anchor->GetNode();

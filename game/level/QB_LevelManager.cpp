@@ -52,13 +52,13 @@ void QB_LevelManager::CreateMap(int level, int numberStart) {
   for (size_t tried = 0;; ++tried) {
     row = maps->GetMapMasterDataByLevelInGroup(level);
     if (row == nullptr) {
-      log.Error("QB_LevelManager: no level row for level " + std::to_string(level) + "; no level is built");
+      log.Error("QB_LevelManager: no level row for level {}; no level is built", level);
       return;
     }
     const bool accepted = (bonusOn || !row->IsBonus()) && (bossOn || !row->IsBoss());
     if (accepted) break;
     if (tried + 1 >= attempts) {
-      log.Error("QB_LevelManager: every level row is switched off; building level " + std::to_string(level));
+      log.Error("QB_LevelManager: every level row is switched off; building level {}", level);
       break;
     }
     if (user != nullptr) {
@@ -72,7 +72,7 @@ void QB_LevelManager::CreateMap(int level, int numberStart) {
 
   const engine::Prefab* prefab = world.GetPrefabs().Find(levelPrefab);
   if (prefab == nullptr) {
-    log.Error("QB_LevelManager: no level template named \"" + levelPrefab + "\"");
+    log.Error("QB_LevelManager: no level template named \"{}\"", levelPrefab);
     return;
   }
   engine::Node& levelNode = world.Instantiate(*prefab, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), mapAnchor);

@@ -71,7 +71,7 @@ class ConfigBase : public ConfigTable {
   void SetDataFromText(const std::string& text, engine::Logger& log) override {
     std::optional<std::vector<T>> rows = LoadDataFromText(text, log);
     if (!rows || rows->empty()) {
-      log.Warning("Config table text gave no rows; keeping the " + std::to_string(records.size()) + " rows it had");
+      log.Warning("Config table text gave no rows; keeping the {} rows it had", records.size());
       return;
     }
     records = std::move(*rows);

@@ -37,7 +37,7 @@ game::ConfigTable* ConfigManagerBase::AddShippedTable(std::string_view textAsset
   engine::World& world = GetWorld();
   if (table) {
     if (!table->LoadDataFromAssetPath(world.GetAssets(), textAssetPath, world.GetLog())) {
-      world.GetLog().Error("Shipped table could not be read: " + std::string(textAssetPath));
+      world.GetLog().Error("Shipped table could not be read: {}", textAssetPath);
     }
   }
   ConfigData entry;
@@ -90,7 +90,7 @@ void ConfigManagerBase::ApplyDownloadedTable(size_t id, const std::string& text)
   fresh->SetDataFromText(text, log);
   if (fresh->Count() == 0) {
     // A broken or empty download must not wipe a table the game plays from.
-    log.Warning("Config " + entry.textAsset + ": the downloaded table has no rows; keeping the shipped table");
+    log.Warning("Config {}: the downloaded table has no rows; keeping the shipped table", entry.textAsset);
     return;
   }
   log.Info(fmt::format("Config {}: replaced by the downloaded table ({} rows)", entry.textAsset, fresh->Count()));
@@ -140,8 +140,8 @@ engine::Routine ConfigManagerBase::InitConfig() {
       if (request) {
         table->owner->ApplyDownloadedTable(id, request->Text());
       } else {
-        table->owner->GetWorld().GetLog().Warning("Config " + table->owner->listCofData[id].textAsset +
-                                                  ": download failed; keeping the shipped table");
+        table->owner->GetWorld().GetLog().Warning("Config {}: download failed; keeping the shipped table",
+            table->owner->listCofData[id].textAsset);
       }
     };
     if (isForceDownload) {

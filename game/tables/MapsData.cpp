@@ -30,12 +30,12 @@ MapMasterData MapsData::GetMapData(int /*numberStart*/, engine::Logger& log) con
     if (cell.empty()) continue;
     std::string tooMany;
     const std::vector<std::string> objects = CellGrammar::SplitObjects(cell, &tooMany);
-    if (!tooMany.empty()) log.Error("level " + std::to_string(Level) + " S" + std::to_string(i + 1) + ": " + tooMany);
+    if (!tooMany.empty()) log.Error("level {} S{}: {}", Level, i + 1, tooMany);
     for (const std::string& object : objects) {
       const CellGrammar::ObjectResult result = CellGrammar::ReadObject(object, i, level);
       if (result.read == CellGrammar::ObjectRead::Failed) {
         log.Error(result.error);
-        log.Error("error parse cell data " + object);
+        log.Error("error parse cell data {}", object);
       }
     }
   }

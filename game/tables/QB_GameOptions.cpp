@@ -38,7 +38,7 @@ void QB_GameOptions::InitConfig(bool success) {
   GameOptionModel options;
   std::string error;
   if (!engine::RecordFromText(text, options, &error)) {
-    GetWorld().GetLog().Error("QB_GameOptions: options are not a JSON object, keeping the current ones: " + error);
+    GetWorld().GetLog().Error("QB_GameOptions: options are not a JSON object, keeping the current ones: {}", error);
     return;
   }
   m_configs = std::move(options);

@@ -130,13 +130,13 @@ std::string SizeProblem(std::string_view text) {
 
 std::optional<std::vector<TableRow>> ReadRows(std::string_view text, size_t columns, engine::Logger& log) {
   if (const std::string tooBig = SizeProblem(text); !tooBig.empty()) {
-    log.Error("Shit!Parse error! " + tooBig);
+    log.Error("Shit!Parse error! {}", tooBig);
     return std::nullopt;
   }
   TableRead read = ReadTable(text, columns);
   if (read.tooFewLines) return std::nullopt;
   if (!read.shortRows.empty()) {
-    log.Error("Shit!Parse error! " + ShortRowMessage(read.shortRows.front(), columns));
+    log.Error("Shit!Parse error! {}", ShortRowMessage(read.shortRows.front(), columns));
     return std::nullopt;
   }
   return std::move(read.rows);
@@ -161,7 +161,7 @@ void DropRowsOutOfRange(std::vector<TableRow>& rows, const std::vector<FieldRang
   std::erase_if(rows, [&](const TableRow& row) {
     for (const FieldRange& range : ranges) {
       if (const std::optional<std::string> problem = RangeProblem(row.fields[range.column], range)) {
-        log.Error(std::string(table) + " line " + std::to_string(row.line) + ": " + *problem + "; the row is not loaded");
+        log.Error("{} line {}: {}; the row is not loaded", table, row.line, *problem);
         return true;
       }
     }

@@ -34,8 +34,7 @@ std::optional<std::vector<UnitData>> UnitCollection::LoadDataFromText(const std:
   for (const TableText::TableRow& row : *rows) {
     UnitData unit = UnitData::FromFields(row.fields);
     if (const std::optional<std::string> problem = unit.Problem()) {
-      log.Error(std::string(UnitData::kTable) + " line " + std::to_string(row.line) + ": " + *problem +
-                "; the row is not loaded");
+      log.Error("{} line {}: {}; the row is not loaded", UnitData::kTable, row.line, *problem);
       continue;
     }
     units.push_back(std::move(unit));

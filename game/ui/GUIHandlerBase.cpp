@@ -40,7 +40,7 @@ bool GUIHandlerBase::Init() {
     }
     return true;
   } catch (const std::exception& error) {
-    GetWorld().GetLog().Error(std::string("Init GUI panel - Init ") + TypeName() + "Exception - " + error.what());
+    GetWorld().GetLog().Error("Init GUI panel - Init {}Exception - {}", TypeName(), error.what());
     return false;
   }
 }
@@ -59,7 +59,7 @@ engine::Node* GUIHandlerBase::InitExc() {
     guiCanvas = copy.GetComponentInChildren<engine::Canvas>(true);
     return &copy;
   } catch (const std::exception& error) {
-    world.GetLog().Error(std::string("Error:") + error.what());
+    world.GetLog().Error("Error:{}", error.what());
     return nullptr;
   }
 }

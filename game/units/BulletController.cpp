@@ -13,6 +13,7 @@
 #include "game/units/BulletKinds.h"
 #include "game/units/BulletSystem.h"
 #include "game/units/QB_EnemyController.h"
+#include "game/core/GameLayers.h"
 
 #include <glm/geometric.hpp>
 
@@ -22,7 +23,7 @@
 namespace game {
 
 void BulletController::Awake() {
-  enemyLayerMask = engine::Layers::MaskOf(GetWorld().GetLayers().NameToLayer("Enemy"));
+  enemyLayerMask = engine::Layers::MaskOf(GameLayers::Enemy);
 }
 
 void BulletController::OnEnable() {

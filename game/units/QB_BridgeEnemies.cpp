@@ -140,7 +140,7 @@ engine::Routine QB_BridgeEnemyJumpController::SpawnRoutine(int number, float sid
   engine::World& world = GetWorld();
   const engine::Prefab* prefab = world.GetPrefabs().Find(jumperPrefab);
   if (prefab == nullptr) {
-    world.GetLog().Error("QB_BridgeEnemyJumpController: no template named \"" + jumperPrefab + "\"");
+    world.GetLog().Error("QB_BridgeEnemyJumpController: no template named \"{}\"", jumperPrefab);
     co_return;
   }
   for (int i = 0; i < number; ++i) {

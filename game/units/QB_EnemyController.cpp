@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/GameLayers.h"
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_CurzePoint.h"
 #include "game/tables/UnitCollection.h"
@@ -31,7 +32,7 @@ engine::Routine RunningLookAtEndOfFrame(QB_EnemyController& enemy) {
 // Only soldiers carry the "Player" tag, and soldiers live on the "Agent"
 // layer: the road's triggers, gates and pick-ups around an enemy are never
 // looked at.
-uint32_t NoticeMask(engine::World& /*world*/) { return engine::Layers::MaskOf(engine::Layers::Agent); }
+uint32_t NoticeMask(engine::World& /*world*/) { return engine::Layers::MaskOf(GameLayers::Agent); }
 
 }  // namespace
 

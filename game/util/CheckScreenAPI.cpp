@@ -44,7 +44,7 @@ void CheckScreenAPI::SettingEffect() {
       ResolutionSD();
     }
   } catch (const std::exception& error) {
-    log.Error(std::string("Setting Effect Exception:") + error.what());
+    log.Error("Setting Effect Exception:{}", error.what());
   }
 }
 

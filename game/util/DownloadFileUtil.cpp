@@ -73,7 +73,7 @@ void DownloadFileUtil::OnDownloadFileCheckCacheVersion(DownloadFileType type, co
     const std::string cachePath = safeName ? Files().GetWritablePath(*safeName) : std::string();
     if (cachePath.empty()) {
       // Nowhere safe to keep it: a plain download still gets the file.
-      log.Warning("OnDownloadFileCheckCacheVersion cache name refused, downloading without cache: " + cacheName);
+      log.Warning("OnDownloadFileCheckCacheVersion cache name refused, downloading without cache: {}", cacheName);
     } else {
       log.Info("OnDownloadFileCheckCacheVersion check cached file");
       const std::string versionPath = cachePath + "ver";
@@ -84,7 +84,7 @@ void DownloadFileUtil::OnDownloadFileCheckCacheVersion(DownloadFileType type, co
         if (const auto read = ReadCachedVersion(versionPath, &error)) {
           cachedVersion = *read;
         } else {
-          log.Info("OnDownloadFileCheckCacheVersion :" + error);
+          log.Info("OnDownloadFileCheckCacheVersion :{}", error);
         }
         log.Info(fmt::format("OnDownloadFileCheckCacheVersion cacheVerNum: {0} vs curVerNum: {1}", cachedVersion,
                              currentVersion));
@@ -93,8 +93,8 @@ void DownloadFileUtil::OnDownloadFileCheckCacheVersion(DownloadFileType type, co
           if (std::filesystem::file_size(cachePath, ignored) >= 1 && !ignored) {
             job.url = "file://" + cachePath;
           } else {
-            log.Error("cached is not valid: " + *safeName + " and url is: " + url);
-            log.Error("Delete file: file://" + cachePath);
+            log.Error("cached is not valid: {} and url is: {}", *safeName, url);
+            log.Error("Delete file: file://{}", cachePath);
             Files().DeleteFile(cachePath, true);
           }
         }
@@ -118,7 +118,7 @@ void DownloadFileUtil::StartDownload(Job job) {
 
 engine::Routine DownloadFileUtil::OnDownloadFileRoutine(Job job) {
   engine::World& world = GetWorld();
-  world.GetLog().Info("OnDownloadFileRoutine url: " + job.url);
+  world.GetLog().Info("OnDownloadFileRoutine url: {}", job.url);
   if (job.wait > 0.0f) co_await engine::WaitSeconds{job.wait};
 
   // Every type is fetched as bytes; decoding textures, sounds and bundles is
@@ -142,7 +142,7 @@ engine::Routine DownloadFileUtil::OnDownloadFileRoutine(Job job) {
 
   if (watching) {
     if (request->HasError()) {
-      world.GetLog().Warning("OnDownloadFileRoutine error: " + request->Error() + " url: " + job.url);
+      world.GetLog().Warning("OnDownloadFileRoutine error: {} url: {}", request->Error(), job.url);
       Retry(job);
     } else {
       if (job.keepInMemory) resourceLoader.AddWebRequest(job.url, request);
@@ -165,8 +165,8 @@ void DownloadFileUtil::Retry(const Job& job) {
     StartRoutine(OnDownloadFileRoutine(std::move(next)));
     return;
   }
-  GetWorld().GetLog().Warning("OnDownloadFileRoutine gave up after " + std::to_string(job.attempt + 1) +
-                              " attempts: " + job.url);
+  GetWorld().GetLog().Warning("OnDownloadFileRoutine gave up after {} attempts: {}",
+      job.attempt + 1, job.url);
   if (job.onResult) job.onResult(nullptr);
 }
 

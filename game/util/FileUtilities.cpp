@@ -26,16 +26,16 @@ std::optional<fs::path> FileUtilities::Resolve(std::string_view path, bool absol
   const fs::path given{std::string(path)};
   if (absolute) return given;
   if (writableFolder.empty()) {
-    log.Warning("No writable folder; cannot use " + std::string(path));
+    log.Warning("No writable folder; cannot use {}", path);
     return std::nullopt;
   }
   if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) {
-    log.Warning("File path refused, it must stay inside the writable folder: " + std::string(path));
+    log.Warning("File path refused, it must stay inside the writable folder: {}", path);
     return std::nullopt;
   }
   for (const fs::path& part : given) {
     if (part == "..") {
-      log.Warning("File path refused, it must stay inside the writable folder: " + std::string(path));
+      log.Warning("File path refused, it must stay inside the writable folder: {}", path);
       return std::nullopt;
     }
   }
@@ -120,7 +120,7 @@ std::optional<std::string> FileUtilities::SaveFile(std::string_view bytes, std::
   if (!full) return std::nullopt;
   std::string error;
   if (!WriteWhole(*full, bytes, &error)) {
-    log.Error("SaveFile failed: " + error);
+    log.Error("SaveFile failed: {}", error);
     return std::nullopt;
   }
   return full->string();

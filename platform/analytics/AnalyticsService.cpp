@@ -34,7 +34,7 @@ AnalyticsService::AnalyticsService(AnalyticsServiceOptions serviceOptions, engin
     std::error_code ignored;
     if (options.eventsFile.has_parent_path()) std::filesystem::create_directories(options.eventsFile.parent_path(), ignored);
     std::ofstream fresh(options.eventsFile, std::ios::trunc);
-    if (!fresh) log.Error("Analytics: cannot write the events file " + options.eventsFile.string());
+    if (!fresh) log.Error("Analytics: cannot write the events file {}", options.eventsFile.string());
   }
 }
 
@@ -45,7 +45,8 @@ void AnalyticsService::OpenDatabase() {
   if (options.databaseFile.has_parent_path()) std::filesystem::create_directories(options.databaseFile.parent_path(), ignored);
   sqlite3* raw = nullptr;
   if (sqlite3_open(options.databaseFile.string().c_str(), &raw) != SQLITE_OK) {
-    log.Error("Analytics: cannot open " + options.databaseFile.string() + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
+    log.Error("Analytics: cannot open {}: {}",
+        options.databaseFile.string(), (raw ? sqlite3_errmsg(raw) : "out of memory"));
     sqlite3_close(raw);
     return;
   }
@@ -57,7 +58,7 @@ void AnalyticsService::OpenDatabase() {
       "CREATE TABLE IF NOT EXISTS user(id INTEGER PRIMARY KEY CHECK (id = 1), user_id TEXT NOT NULL);";
   char* error = nullptr;
   if (sqlite3_exec(database.get(), schema, nullptr, nullptr, &error) != SQLITE_OK) {
-    log.Error(std::string("Analytics: cannot prepare the database: ") + (error ? error : "?"));
+    log.Error("Analytics: cannot prepare the database: {}", (error ? error : "?"));
     sqlite3_free(error);
     database.reset();
   }
@@ -66,7 +67,7 @@ void AnalyticsService::OpenDatabase() {
 bool AnalyticsService::Execute(const char* sql, const std::vector<std::string>& arguments) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(database.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
-    log.Error(std::string("Analytics: ") + sqlite3_errmsg(database.get()));
+    log.Error("Analytics: {}", sqlite3_errmsg(database.get()));
     return false;
   }
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -74,7 +75,7 @@ bool AnalyticsService::Execute(const char* sql, const std::vector<std::string>& 
                       SQLITE_TRANSIENT);
   }
   const bool done = sqlite3_step(statement) == SQLITE_DONE;
-  if (!done) log.Error(std::string("Analytics: ") + sqlite3_errmsg(database.get()));
+  if (!done) log.Error("Analytics: {}", sqlite3_errmsg(database.get()));
   sqlite3_finalize(statement);
   return done;
 }
@@ -94,7 +95,7 @@ bool AnalyticsService::Flush() {
   std::vector<PendingWrite> batch;
   batch.swap(pending);
   bool ok = sqlite3_exec(database.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (!ok) log.Error(std::string("Analytics: cannot begin a transaction: ") + sqlite3_errmsg(database.get()));
+  if (!ok) log.Error("Analytics: cannot begin a transaction: {}", sqlite3_errmsg(database.get()));
   for (size_t i = 0; ok && i < batch.size(); ++i) ok = Execute(batch[i].sql, batch[i].arguments);
   // Oldest first; ids only grow (AUTOINCREMENT), so the newest rows survive.
   if (ok) {
@@ -103,8 +104,8 @@ bool AnalyticsService::Flush() {
   }
   if (ok) ok = sqlite3_exec(database.get(), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) {
-    log.Error("Analytics: " + std::to_string(batch.size()) + " writes to " + options.databaseFile.string() +
-              " were lost: " + sqlite3_errmsg(database.get()));
+    log.Error("Analytics: {} writes to {} were lost: {}",
+        batch.size(), options.databaseFile.string(), sqlite3_errmsg(database.get()));
     sqlite3_exec(database.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
   }
   return ok;

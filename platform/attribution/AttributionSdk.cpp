@@ -13,7 +13,7 @@ void AttributionSdk::Start(const AttributionConfig& value) {
   config = value;
   started = true;
   // The app token is an account secret: it is not written to the log.
-  if (log) log->Info("Attribution: started in the " + config.environment + " environment");
+  if (log) log->Info("Attribution: started in the {} environment", config.environment);
 }
 
 void AttributionSdk::TrackEvent(const std::string& eventToken) { tracked.Add(TrackedEvent{eventToken, started}); }

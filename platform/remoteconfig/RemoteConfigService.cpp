@@ -2,6 +2,7 @@
 
 #include "engine/log/Logger.h"
 #include "engine/net/WebRequestService.h"
+#include "engine/storage/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -268,7 +269,7 @@ void RemoteConfigService::ApplyFetched(std::map<std::string, std::string> values
 }
 
 void RemoteConfigService::FailFetch(const std::string& why, TaskCallback onDone) {
-  log.Warning("Remote config source: " + why);
+  log.Warning("Remote config source: {}", why);
   calls.Add("fetch-failed");
   info.lastFetchStatus = LastFetchStatus::Failure;
   info.lastFetchFailureReason = FetchFailureReason::Error;
@@ -311,7 +312,7 @@ void RemoteConfigService::LoadCache() {
   const auto parsed = engine::ParseBoundedJson(text.str(), nullptr, kCacheLimits);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("fetchTime") || !parsed["fetchTime"].is_number() ||
       !parsed.contains("values")) {
-    log.Warning("Remote config cache " + options.cacheFile.string() + " is unreadable; ignoring it");
+    log.Warning("Remote config cache {} is unreadable; ignoring it", options.cacheFile.string());
     return;
   }
   const std::string cachedSource =
@@ -319,8 +320,8 @@ void RemoteConfigService::LoadCache() {
   if (cachedSource != options.source) {
     // Fetched from somewhere else: the next fetch reads the new source at
     // once instead of serving the old values until the cache expires.
-    log.Info("Remote config source is now '" + options.source + "', the cache holds '" + cachedSource +
-             "'; its values wait for a fetch from the new source");
+    log.Info("Remote config source is now '{}', the cache holds '{}'; its values wait for a fetch from the new source",
+        options.source, cachedSource);
     return;
   }
   auto values = ValuesFromJson(parsed["values"].dump(), nullptr);
@@ -349,13 +350,13 @@ void RemoteConfigService::SaveCache() const {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file << out.dump();
     if (!file) {
-      log.Warning("Remote config cache could not be written to " + temporary);
+      log.Warning("Remote config cache could not be written to {}", temporary);
       return;
     }
   }
   std::error_code error;
   std::filesystem::rename(temporary, options.cacheFile, error);
-  if (error) log.Warning("Remote config cache could not be kept: " + error.message());
+  if (error) log.Warning("Remote config cache could not be kept: {}", error.message());
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/net/WebRequestService.h"
-#include "engine/storage/BoundedJson.h"
+#include "engine/storage/JsonLimits.h"
 #include "platform/common/RecentList.h"
 
 #include <cstdint>

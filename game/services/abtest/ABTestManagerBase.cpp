@@ -21,7 +21,7 @@ ABTestState ABTestModel::State(engine::Logger& log) const {
     } else if (state == "FOCUS") {
       cachedState = ABTestState::FOCUS;
     } else {
-      log.Warning(state + " undefined");
+      log.Warning("{} undefined", state);
       cachedState = ABTestState::STOP;
     }
   }
@@ -61,7 +61,7 @@ std::vector<ABTestModel> ABTestManagerBase::GetListAllABTest() {
     ListABTestModel list;
     std::string error;
     if (!engine::RecordFromText(text, list, &error)) {
-      GetWorld().GetLog().Warning("ABTest list " + key + " is not readable: " + error);
+      GetWorld().GetLog().Warning("ABTest list {} is not readable: {}", key, error);
       return {};
     }
     return list.listABTest;

@@ -109,7 +109,7 @@ void AdHelper::Initialize() {
     const auto entry = std::find_if(adsProviderInitDatas.begin(), adsProviderInitDatas.end(),
                                     [&name](const AdsInitData& data) { return data.name == name; });
     if (entry == adsProviderInitDatas.end()) {
-      GetWorld().GetLog().Warning("Ads - no init data for the ads provider " + name);
+      GetWorld().GetLog().Warning("Ads - no init data for the ads provider {}", name);
       continue;
     }
     StartRoutine(provider->Initialize(entry->data));
@@ -156,10 +156,10 @@ void AdHelper::OnAdsProviderInitialized() {
   for (const std::string& name : adsProviders) {
     AdsProvider* provider = GetAdsProvider(name);
     if (provider == nullptr) {
-      log.Info("Ads - Ads provider " + name + " won't be used");
+      log.Info("Ads - Ads provider {} won't be used", name);
       continue;
     }
-    log.Info("Add ads provider " + name);
+    log.Info("Add ads provider {}", name);
     if (provider->IsInterstitialReady()) interstitialProviders.push_back(provider);
     if (provider->IsRewardVideoReady()) rewardVideoProviders.push_back(provider);
     if (provider->IsBannerReady()) bannerProviders.push_back(provider);
@@ -347,7 +347,7 @@ void AdHelper::ShowRewardVideo(RewardType type, Action watched, Action failed, A
   }
   Send("VideoAds_Request", ParamSet::Rewarded);
   openingRewardVideo = true;
-  GetWorld().GetLog().Info("Ads - Opening rewarded video from " + rewardVideoProviders.front()->Name());
+  GetWorld().GetLog().Info("Ads - Opening rewarded video from {}", rewardVideoProviders.front()->Name());
   iRewardVideoProvider = 0;
   rewardVideoProviders.front()->ShowRewardVideo();
 
@@ -362,9 +362,8 @@ engine::Routine AdHelper::RewardVideoTimeout(int32_t serial) {
   co_await engine::WaitSeconds{3.0f};
   if (indexTimeout != serial) co_return;
   timeoutRoutine = {};
-  GetWorld().GetLog().Info(std::string("Ads - Loading rewarded video time out ") + TrueFalse(openingRewardVideo) +
-                           " isOpen " + TrueFalse(openingRewardVideo) + " callback " +
-                           (onRewardVideoFailed ? "set" : "none"));
+  GetWorld().GetLog().Info("Ads - Loading rewarded video time out {} isOpen {} callback {}",
+      TrueFalse(openingRewardVideo), TrueFalse(openingRewardVideo), (onRewardVideoFailed ? "set" : "none"));
   AnalyticParams extra{{"Error", std::string("Time out")}};
   Send("VideoAds_Request_Failed", ParamSet::Rewarded, extra);
   openingRewardVideo = false;
@@ -402,7 +401,7 @@ void AdHelper::OnRewardVideoWatched() {
   const std::string provider = iRewardVideoProvider < static_cast<int32_t>(rewardVideoProviders.size())
                                    ? rewardVideoProviders[iRewardVideoProvider]->Name()
                                    : std::string();
-  GetWorld().GetLog().Info("Ads - on reward video watched " + provider);
+  GetWorld().GetLog().Info("Ads - on reward video watched {}", provider);
   CancelRewardVideoTimeout();
   if (!openingRewardVideo) return;
   openingRewardVideo = false;
@@ -450,11 +449,11 @@ void AdHelper::OnRewardedVideoAdShowFailed(int /*errorCode*/) {
   const std::string failedName = iRewardVideoProvider < static_cast<int32_t>(rewardVideoProviders.size())
                                      ? rewardVideoProviders[iRewardVideoProvider]->Name()
                                      : std::string();
-  log.Info("Ads - Cannot open rewarded video from " + failedName);
+  log.Info("Ads - Cannot open rewarded video from {}", failedName);
   ++iRewardVideoProvider;
   if (iRewardVideoProvider < static_cast<int32_t>(rewardVideoProviders.size())) {
     AdsProvider* next = rewardVideoProviders[iRewardVideoProvider];
-    log.Info("Ads - Try to open rewarded video from " + next->Name());
+    log.Info("Ads - Try to open rewarded video from {}", next->Name());
     next->ShowRewardVideo();
   } else {
     iRewardVideoProvider = 0;

@@ -51,16 +51,16 @@ engine::Routine AdsIronSource::Initialize(std::string text) {
   if (environment.platform == AdsRuntimePlatform::Android) APP_KEY = settings.androidKey;
   if (environment.platform == AdsRuntimePlatform::IPhone) APP_KEY = settings.iosKey;
   // The key is a credential: only its tail goes to the log.
-  log.Info("Ads - Initializing IronSource:" + platform::MaskKey(APP_KEY));
+  log.Info("Ads - Initializing IronSource:{}", platform::MaskKey(APP_KEY));
   initialized = false;
 
   try {
     network.SetClientSideCallbacks(true);
     const std::string advertiserId = network.GetAdvertiserId();
-    log.Info("Ads - IronSource Advertiser Id : " + advertiserId);
+    log.Info("Ads - IronSource Advertiser Id : {}", advertiserId);
     log.Info("Ads - IronSource validateIntegration");
     network.ValidateIntegration();
-    log.Info("Ads - IronSource plugin version " + network.PluginVersion());
+    log.Info("Ads - IronSource plugin version {}", network.PluginVersion());
     log.Info("Ads - IronSource Init");
     network.SetUserId(advertiserId);
     network.callbacks.impression = [this](const platform::AdImpressionData* data) { OnImpression(data); };
@@ -79,7 +79,7 @@ engine::Routine AdsIronSource::Initialize(std::string text) {
   try {
     RequestInterstitial(false);
   } catch (const std::exception& e) {
-    log.Info(std::string("Request interstitial failed ") + e.what());
+    log.Info("Request interstitial failed {}", e.what());
   }
 }
 
@@ -159,7 +159,7 @@ void AdsIronSource::StartRewardVideoUnit() {
     OnRewardedVideoAdEnded.Invoke();
   };
   cb.rewardedAvailabilityChanged = [this, &log](bool available) {
-    log.Info(std::string("Ads - IronSource rewarded video ready = ") + TrueFalse(available));
+    log.Info("Ads - IronSource rewarded video ready = {}", TrueFalse(available));
     OnRewardedVideoAvailabilityChanged.Invoke(available);
   };
   cb.rewardedRewarded = [this, &log](const std::string&, const std::string& rewardName, int amount) {

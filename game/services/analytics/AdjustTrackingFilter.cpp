@@ -82,8 +82,8 @@ void AdjustTrackingFilter::Initialize(const std::string& json) {
   std::string why;
   const auto parsed = engine::ParseBoundedJson(json, &why);
   if (parsed.is_discarded() || !parsed.is_array()) {
-    GetWorld().GetLog().Warning("AdjustTrackingFilter: the tracking rules are not a JSON array (" +
-                                (parsed.is_discarded() ? why : std::string("another JSON value")) + "); no rules");
+    GetWorld().GetLog().Warning("AdjustTrackingFilter: the tracking rules are not a JSON array ({}); no rules",
+        (parsed.is_discarded() ? why : std::string("another JSON value")));
     return;
   }
   for (const auto& item : parsed) {

@@ -101,10 +101,10 @@ UserAnalyticsData UserAnalyticsData::FromJSonString(std::string_view text, std::
 UserAnalyticsData UserAnalyticsData::Load(engine::KeyValueStore& store, engine::Logger& log) {
   if (!store.HasKey(kKey)) return {};
   const std::string text = store.GetString(kKey);
-  log.Debug(std::string("sJSonData Load: ") + kKey + " " + text);
+  log.Debug("sJSonData Load: {} {}", kKey, text);
   std::string error;
   UserAnalyticsData record = FromJSonString(text, &error);
-  if (!error.empty()) log.Error(std::string("Stored record ") + kKey + " is not valid JSON, using defaults: " + error);
+  if (!error.empty()) log.Error("Stored record {} is not valid JSON, using defaults: {}", kKey, error);
   return record;
 }
 
@@ -158,7 +158,7 @@ void AnalyticService::LogEventImpl(std::string_view eventName, AnalyticParams& p
   parameters.Set(GameTrackingGlobalConst::ACCUMULATED_COUNT, count);
 
   auto& log = GetWorld().GetLog();
-  if (isShowDebugLog) log.Debug("==========  Event name:    " + name + "  ==========\n" + ParameterDump(&parameters));
+  if (isShowDebugLog) log.Debug("==========  Event name:    {}  ==========\n{}", name, ParameterDump(&parameters));
 
   const AnalyticRoute route = RouteOf(module);
   if (route.engineAnalytics && engineAnalytics != nullptr) {

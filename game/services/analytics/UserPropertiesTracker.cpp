@@ -29,11 +29,11 @@ bool UserPropertiesTracker::SetProperty(std::string_view key, const std::string&
   if (firebase == nullptr) return false;
   const auto found = keyMap.find(std::string(key));
   if (found == keyMap.end()) {
-    GetWorld().GetLog().Error(GetNode().GetName() + " you are not init for this key, and it not be tracked!");
+    GetWorld().GetLog().Error("{} you are not init for this key, and it not be tracked!", GetNode().GetName());
     return false;
   }
   if (!firebase->IsFirebaseAnalyticInitSuccess()) return false;
-  GetWorld().GetLog().Info("UserPropertiesTracker [" + std::string(key) + "] : " + value);
+  GetWorld().GetLog().Info("UserPropertiesTracker [{}] : {}", key, value);
   firebase->SetUserProperty(found->second, value);
   return true;
 }
@@ -89,7 +89,7 @@ void UserPropertiesTracker::AddSongEnd() {
 void UserPropertiesTracker::AddPlayTimePass(float seconds) { playTimePassed += seconds; }
 
 void UserPropertiesTracker::SetAppsFlyerID(const std::string& id) {
-  GetWorld().GetLog().Error("Check ID = " + id);
+  GetWorld().GetLog().Error("Check ID = {}", id);
   SetProperty("appsflyer_id", id);
 }
 

@@ -17,7 +17,7 @@ void InHouseCrossPromotionAndroid::Call(const char* method, const std::string& a
   try {
     plugin.CallStatic(method, argument);
   } catch (const std::exception& e) {
-    log.Warning(std::string("[CrossPromotion: ] ") + method + " failed: " + e.what());
+    log.Warning("[CrossPromotion: ] {} failed: {}", method, e.what());
   }
 }
 
@@ -53,7 +53,7 @@ void InHouseCrossPromotionAndroid::ShowBanner() {
 }
 
 void InHouseCrossPromotionAndroid::LogEvent(const std::string& text) {
-  log.Info("[CrossPromotion: ] callback from Android " + text);
+  log.Info("[CrossPromotion: ] callback from Android {}", text);
   if (text == InHouseEventCallback::videoads_end) {
     OnRewardedVideoAdEnded.Invoke();
   } else if (text == InHouseEventCallback::videoads_close) {

@@ -123,7 +123,7 @@ void InHouseCrossPromotionHelper::LogEvent(const std::string& text) {
     RewardVideoDone(true);
   } else if (text.find(E::videoads_error) != std::string::npos) {
     if (OnRewardVideoClosedEvent) {
-      GetWorld().GetLog().Error("ad request failed to load: " + text);
+      GetWorld().GetLog().Error("ad request failed to load: {}", text);
       RewardVideoDone(false);
     }
   } else if (text == E::fullads_init) {
@@ -132,7 +132,7 @@ void InHouseCrossPromotionHelper::LogEvent(const std::string& text) {
     InterstitialDone(true);
   } else if (text.find(E::fullads_error) != std::string::npos) {
     if (OnIntertitialClosedEvent) {
-      GetWorld().GetLog().Error("ad request failed to load: " + text);
+      GetWorld().GetLog().Error("ad request failed to load: {}", text);
       InterstitialDone(false);
     }
   }

@@ -111,7 +111,7 @@ void FirebaseManager::Init() {
 void FirebaseManager::OnDependencyChecked(platform::DependencyStatus status) {
   dependencyStatusName = platform::DependencyStatusName(status);
   if (status != platform::DependencyStatus::Available) {
-    GetWorld().GetLog().Error("Could not resolve all Firebase dependencies: " + dependencyStatusName);
+    GetWorld().GetLog().Error("Could not resolve all Firebase dependencies: {}", dependencyStatusName);
     return;
   }
   dependencyAvailable = true;
@@ -134,7 +134,7 @@ void FirebaseManager::InitializeFirebase() {
       log.Info("Firebase Messaging Initialized");
     } catch (const std::exception& error) {
       log.Error("cloud messaging init failed");
-      log.Info(std::string("Messaging said: ") + error.what());
+      log.Info("Messaging said: {}", error.what());
     }
   }
   if (enableFirebaseRemoteConfig && services.remoteConfig != nullptr) {
@@ -167,11 +167,11 @@ void FirebaseManager::FetchComplete(bool inError) {
         activationEnded = false;
         waitingActivation = true;
         services.remoteConfig->ActivateAsync([this](platform::TaskStatus) { activationEnded = true; });
-        log.Info("RemoteConfig Remote data loaded and ready (last fetch time " + TimeText(info.fetchTime) + ").");
+        log.Info("RemoteConfig Remote data loaded and ready (last fetch time {}).", TimeText(info.fetchTime));
         break;
       case platform::LastFetchStatus::Failure:
         if (info.lastFetchFailureReason == platform::FetchFailureReason::Throttled) {
-          log.Info("RemoteConfig Fetch throttled until " + TimeText(info.throttledEndTime));
+          log.Info("RemoteConfig Fetch throttled until {}", TimeText(info.throttledEndTime));
         } else if (info.lastFetchFailureReason == platform::FetchFailureReason::Error) {
           log.Info("RemoteConfig Fetch failed for unknown reason");
         }
@@ -267,7 +267,7 @@ void FirebaseManager::SetDefaultValues(const std::string& defaultsJson) {
   if (services.remoteConfig == nullptr) return;
   std::string error;
   if (!services.remoteConfig->SetDefaultsFromJson(defaultsJson, &error)) {
-    GetWorld().GetLog().Error("RemoteConfig defaults are not a JSON object: " + error);
+    GetWorld().GetLog().Error("RemoteConfig defaults are not a JSON object: {}", error);
   }
 }
 
@@ -275,7 +275,7 @@ void FirebaseManager::DisplayAllKeys() {
   auto& log = GetWorld().GetLog();
   log.Info("RemoteConfig Current Keys:");
   if (!RemoteReady()) return;
-  for (const auto& [key, value] : services.remoteConfig->AllValues()) log.Info("Firebase Remotes Key:" + key);
+  for (const auto& [key, value] : services.remoteConfig->AllValues()) log.Info("Firebase Remotes Key:{}", key);
 }
 
 void FirebaseManager::LogEvent(std::string_view eventName) { LogEvent(eventName, AnalyticParams{}); }
@@ -304,7 +304,7 @@ void FirebaseManager::LogEvent(std::string_view eventName, const AnalyticParams&
   try {
     services.analytics->LogEvent(name, typed);
   } catch (const std::exception& error) {
-    GetWorld().GetLog().Error(std::string("Firebase LogEvent Exception:") + error.what());
+    GetWorld().GetLog().Error("Firebase LogEvent Exception:{}", error.what());
   }
 }
 
@@ -333,13 +333,13 @@ void FirebaseManager::OnTokenReceived(const std::string& token) {
 void FirebaseManager::OnMessageReceived(const platform::MessagingMessage& message) {
   auto& log = GetWorld().GetLog();
   if (message.notification) {
-    log.Info("title: " + message.notification->title);
-    log.Info("body: " + message.notification->body);
+    log.Info("title: {}", message.notification->title);
+    log.Info("body: {}", message.notification->body);
   }
-  if (!message.from.empty()) log.Info("from: " + message.from);
-  if (!message.link.empty()) log.Info("link: " + message.link);
+  if (!message.from.empty()) log.Info("from: {}", message.from);
+  if (!message.link.empty()) log.Info("link: {}", message.link);
   log.Info("data:");
-  for (const auto& [key, value] : message.data) log.Info("  " + key + ": " + value);
+  for (const auto& [key, value] : message.data) log.Info("  {}: {}", key, value);
 }
 
 }  // namespace Corvane::Utils

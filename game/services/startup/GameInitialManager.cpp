@@ -16,7 +16,7 @@ void GameInitialManager::LoadSettingsAsset() { settingJson = GetWorld().GetAsset
 bool GameInitialManager::IsCanShowLog() const { return !initSettingData || initSettingData->enable_log_analytics; }
 
 void GameInitialManager::ShowLog(const std::string& text) {
-  if (IsCanShowLog()) GetWorld().GetLog().Warning("GameInitialManager->" + text);
+  if (IsCanShowLog()) GetWorld().GetLog().Warning("GameInitialManager->{}", text);
 }
 
 void GameInitialManager::ParseSettings() {
@@ -27,7 +27,7 @@ void GameInitialManager::ParseSettings() {
   std::string error;
   InitialSettingData data;
   if (!engine::RecordFromText(*settingJson, data, &error)) {
-    GetWorld().GetLog().Error("Lum GameInitialManager Exception:" + error);
+    GetWorld().GetLog().Error("Lum GameInitialManager Exception:{}", error);
     errorConfig = true;
     return;
   }

@@ -1,10 +1,18 @@
 #include "game/services/tracking/FTUETracking.h"
 
 #include "engine/core/World.h"
+#include "engine/storage/JsonRecord.h"
 
 #include <algorithm>
 
 namespace game {
+
+std::string FTUETrackingSavedData::ToJSonString() const { return engine::RecordToText(*this); }
+
+bool FTUETrackingSavedData::ReadJSonString(std::string_view text, std::string* error,
+                                           std::vector<std::string>* badFields) {
+  return engine::RecordFromText(text, *this, error, badFields);
+}
 
 FTUETracking::FTUETracking(engine::World& owner) : world(owner) {}
 

@@ -4,6 +4,7 @@
 #include "game/services/analytics/AnalyticService.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -23,7 +24,8 @@ class FTUETrackingSavedData : public Corvane::DataStorage::StorageDataBase {
   void VisitFields(V& v) {
     v("firedEvents", firedEvents);
   }
-  std::string ToJSonString() const override { return engine::RecordToText(*this); }
+  std::string ToJSonString() const override;
+  bool ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields);
 };
 
 // First-time-user events ("fn_..."), each sent at most once per install.

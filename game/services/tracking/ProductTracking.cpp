@@ -48,7 +48,7 @@ ProductTracking::Params ProductTracking::DefaultParameters() const {
     }
     parameters.Set(K::Key::local_time, LocalTimeText(clock.first, clock.second));
   } catch (const std::exception& error) {
-    world.GetLog().Info(std::string("Product tracking exception ") + error.what());
+    world.GetLog().Info("Product tracking exception {}", error.what());
   }
   return parameters;
 }
@@ -60,11 +60,46 @@ void ProductTracking::Send(const std::string& name, Params& parameters, bool twi
   if (twice) hub->LogEvent(name + "_" + hub->Globals().connection, parameters, ANALYTIC_MODULE::FIREBASE);
 }
 
-void ProductTracking::Send(const std::string& name, Extra extra, bool twice) {
+void ProductTracking::Send(const std::string& name, const Extra& extra, bool twice) {
   Params parameters = DefaultParameters();
   for (const auto& [key, value] : extra) parameters.Set(key, value);
   Send(name, parameters, twice);
 }
+
+namespace {
+
+using Extra = std::vector<std::pair<const char*, std::string>>;
+
+// The parameter lists several events share, in their sending order.
+Extra WithTimeToClick(Extra extra, const std::string& timeToClick) {
+  extra.emplace_back(K::Key::time_to_click, timeToClick);
+  return extra;
+}
+
+Extra RouletteParameters(const std::string& coinEarned, const std::string& playTime) {
+  return {{K::Key::coin_earned, coinEarned}, {K::Key::play_time, playTime}};
+}
+
+Extra MatchParameters(const std::string& score, const std::string& rank) {
+  return {{K::Key::rank, rank}, {K::Key::score, score}, {K::Key::difficulty, "empty"}};
+}
+
+Extra ReviveParameters(const std::string& boosterUsed, const std::string& rank, const std::string& score,
+                       const std::string& playTime) {
+  return {{K::Key::booster_used, boosterUsed}, {K::Key::rank, rank}, {K::Key::score, score}, {K::Key::play_time, playTime}};
+}
+
+Extra UpgradeParameters(const std::string& upgradeType, const std::string& upgradeLevel) {
+  return {{K::Key::upgrade_type, upgradeType}, {K::Key::upgrade_level, upgradeLevel}};
+}
+
+Extra SkinParameters(const std::string& skinType, const std::string& skinOwned) {
+  return {{K::Key::skin_type, skinType}, {K::Key::skin_owned, skinOwned}};
+}
+
+Extra SupplyParameters(const std::string& type) { return {{K::Key::supply_type, type}}; }
+
+}  // namespace
 
 void ProductTracking::TrackAppNewSession() { Send("app_new_session", {}, false); }
 void ProductTracking::TrackGameStart(const std::string& /*boosterUsed*/) { Send("game_start", {}, true); }
@@ -79,19 +114,17 @@ void ProductTracking::TrackGameFail(const std::string& /*level*/, const std::str
 }
 
 void ProductTracking::TrackRouletteShow(const std::string& coinEarned, const std::string& playTime) {
-  Send("roulette_show", {{K::Key::coin_earned, coinEarned}, {K::Key::play_time, playTime}}, false);
+  Send("roulette_show", RouletteParameters(coinEarned, playTime), false);
 }
 
 void ProductTracking::TrackRouletteClaim(const std::string& coinEarned, const std::string& playTime,
                                          const std::string& timeToClick) {
-  Send("roulette_claim",
-       {{K::Key::coin_earned, coinEarned}, {K::Key::play_time, playTime}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("roulette_claim", WithTimeToClick(RouletteParameters(coinEarned, playTime), timeToClick), false);
 }
 
 void ProductTracking::TrackRouletteClaimSuccess(const std::string& coinEarned, const std::string& playTime,
                                                 const std::string& timeToClick) {
-  Send("roulette_claim_success",
-       {{K::Key::coin_earned, coinEarned}, {K::Key::play_time, playTime}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("roulette_claim_success", WithTimeToClick(RouletteParameters(coinEarned, playTime), timeToClick), false);
 }
 
 void ProductTracking::TrackCoinEarn(const std::string& placement) {
@@ -147,15 +180,15 @@ void ProductTracking::TrackGameCampaignStart(const std::string& campaignLevel) {
 }
 
 void ProductTracking::TrackGameHalftTime(const std::string& score, const std::string& rank) {
-  Send("game_halftime", {{K::Key::rank, rank}, {K::Key::score, score}, {K::Key::difficulty, "empty"}}, true);
+  Send("game_halftime", MatchParameters(score, rank), true);
 }
 
 void ProductTracking::TrackGameExtraTime(const std::string& score, const std::string& rank) {
-  Send("game_extratime", {{K::Key::rank, rank}, {K::Key::score, score}, {K::Key::difficulty, "empty"}}, true);
+  Send("game_extratime", MatchParameters(score, rank), true);
 }
 
 void ProductTracking::TrackGameProgress(const std::string& score, const std::string& rank, const std::string& time) {
-  Send("game_progress_" + time, {{K::Key::rank, rank}, {K::Key::score, score}, {K::Key::difficulty, "empty"}}, false);
+  Send("game_progress_" + time, MatchParameters(score, rank), false);
 }
 
 void ProductTracking::TrackGameCampaignResult(const std::string& campaignLevel, bool isWin, const std::string& expEarned,
@@ -180,43 +213,23 @@ void ProductTracking::TrackBoosterSelect(const std::string& type) {
 
 void ProductTracking::TrackReviveShow(const std::string& boosterUsed, const std::string& rank, const std::string& score,
                                       const std::string& playTime) {
-  Send("revive_show",
-       {{K::Key::booster_used, boosterUsed}, {K::Key::rank, rank}, {K::Key::score, score}, {K::Key::play_time, playTime}},
-       false);
+  Send("revive_show", ReviveParameters(boosterUsed, rank, score, playTime), false);
 }
 
 void ProductTracking::TrackReviveClick(const std::string& boosterUsed, const std::string& rank, const std::string& score,
                                        const std::string& playTime, const std::string& timeToClick) {
-  Send("revive_click",
-       {{K::Key::booster_used, boosterUsed},
-        {K::Key::rank, rank},
-        {K::Key::score, score},
-        {K::Key::play_time, playTime},
-        {K::Key::time_to_click, timeToClick}},
-       false);
+  Send("revive_click", WithTimeToClick(ReviveParameters(boosterUsed, rank, score, playTime), timeToClick), false);
 }
 
 void ProductTracking::TrackReviveSuccess(const std::string& boosterUsed, const std::string& rank,
                                          const std::string& score, const std::string& playTime,
                                          const std::string& timeToClick) {
-  Send("revive_success",
-       {{K::Key::booster_used, boosterUsed},
-        {K::Key::rank, rank},
-        {K::Key::score, score},
-        {K::Key::play_time, playTime},
-        {K::Key::time_to_click, timeToClick}},
-       false);
+  Send("revive_success", WithTimeToClick(ReviveParameters(boosterUsed, rank, score, playTime), timeToClick), false);
 }
 
 void ProductTracking::TrackReviveCancel(const std::string& boosterUsed, const std::string& rank, const std::string& score,
                                         const std::string& playTime, const std::string& timeToClick) {
-  Send("revive_cancel",
-       {{K::Key::booster_used, boosterUsed},
-        {K::Key::rank, rank},
-        {K::Key::score, score},
-        {K::Key::play_time, playTime},
-        {K::Key::time_to_click, timeToClick}},
-       false);
+  Send("revive_cancel", WithTimeToClick(ReviveParameters(boosterUsed, rank, score, playTime), timeToClick), false);
 }
 
 void ProductTracking::TrackRouletteCancel(const std::string& boosterUsed, const std::string& boosterEarned,
@@ -239,38 +252,31 @@ void ProductTracking::TrackRouletteCancel(const std::string& boosterUsed, const 
 
 void ProductTracking::TrackUpgradePopupClaim(const std::string& upgradeType, const std::string& upgradeLevel,
                                              const std::string& timeToClick) {
-  Send("upgrade_popup_claim",
-       {{K::Key::upgrade_type, upgradeType}, {K::Key::upgrade_level, upgradeLevel}, {K::Key::time_to_click, timeToClick}},
-       false);
+  Send("upgrade_popup_claim", WithTimeToClick(UpgradeParameters(upgradeType, upgradeLevel), timeToClick), false);
 }
 
 void ProductTracking::TrackUpgradePopupCancel(const std::string& upgradeType, const std::string& upgradeLevel,
                                               const std::string& timeToClick) {
-  Send("upgrade_popup_cancel",
-       {{K::Key::upgrade_type, upgradeType}, {K::Key::upgrade_level, upgradeLevel}, {K::Key::time_to_click, timeToClick}},
-       false);
+  Send("upgrade_popup_cancel", WithTimeToClick(UpgradeParameters(upgradeType, upgradeLevel), timeToClick), false);
 }
 
 void ProductTracking::TrackSkinPopupShow(const std::string& skinType, const std::string& skinOwned) {
-  Send("skin_popup_show", {{K::Key::skin_type, skinType}, {K::Key::skin_owned, skinOwned}}, false);
+  Send("skin_popup_show", SkinParameters(skinType, skinOwned), false);
 }
 
 void ProductTracking::TrackSkinPopupClaim(const std::string& skinType, const std::string& skinOwned,
                                           const std::string& timeToClick) {
-  Send("skin_popup_claim",
-       {{K::Key::skin_type, skinType}, {K::Key::skin_owned, skinOwned}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("skin_popup_claim", WithTimeToClick(SkinParameters(skinType, skinOwned), timeToClick), false);
 }
 
 void ProductTracking::TrackSkinPopupClaimSuccess(const std::string& skinType, const std::string& skinOwned,
                                                  const std::string& timeToClick) {
-  Send("skin_popup_claim_success",
-       {{K::Key::skin_type, skinType}, {K::Key::skin_owned, skinOwned}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("skin_popup_claim_success", WithTimeToClick(SkinParameters(skinType, skinOwned), timeToClick), false);
 }
 
 void ProductTracking::TrackSkinPopupCancel(const std::string& skinType, const std::string& skinOwned,
                                            const std::string& timeToClick) {
-  Send("skin_popup_cancel",
-       {{K::Key::skin_type, skinType}, {K::Key::skin_owned, skinOwned}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("skin_popup_cancel", WithTimeToClick(SkinParameters(skinType, skinOwned), timeToClick), false);
 }
 
 void ProductTracking::TrackDailyMissionClick() { Send("daily_mission_click", {}, false); }
@@ -280,19 +286,19 @@ void ProductTracking::TrackDailyMissionClaim(const std::string& type) {
 }
 
 void ProductTracking::TrackSupplyPopupShow(const std::string& type) {
-  Send("supply_popup_show", {{K::Key::supply_type, type}}, false);
+  Send("supply_popup_show", SupplyParameters(type), false);
 }
 
 void ProductTracking::TrackSupplyPopupClaim(const std::string& type, const std::string& timeToClick) {
-  Send("supply_popup_claim", {{K::Key::supply_type, type}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("supply_popup_claim", WithTimeToClick(SupplyParameters(type), timeToClick), false);
 }
 
 void ProductTracking::TrackSupplyPopupClaimSuccess(const std::string& type, const std::string& timeToClick) {
-  Send("supply_popup_claim_success", {{K::Key::supply_type, type}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("supply_popup_claim_success", WithTimeToClick(SupplyParameters(type), timeToClick), false);
 }
 
 void ProductTracking::TrackSupplyPopupCancel(const std::string& type, const std::string& timeToClick) {
-  Send("supply_popup_cancel", {{K::Key::supply_type, type}, {K::Key::time_to_click, timeToClick}}, false);
+  Send("supply_popup_cancel", WithTimeToClick(SupplyParameters(type), timeToClick), false);
 }
 
 void ProductTracking::TrackShopClick() { Send("shop_click", {}, false); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 class World;
@@ -137,8 +138,11 @@ class ProductTracking {
   static std::string LocalTimeText(int hour, int minute);
 
  private:
-  using Extra = std::initializer_list<std::pair<const char*, std::string>>;
-  void Send(const std::string& name, Extra extra, bool twice);
+  // The parameters an event adds to the default ones, in sending order.
+  using Extra = std::vector<std::pair<const char*, std::string>>;
+  // The default parameters, then `extra`; `twice` also sends it under the
+  // name ending in the connection state.
+  void Send(const std::string& name, const Extra& extra, bool twice);
   void Send(const std::string& name, Params& parameters, bool twice);
 
   engine::World& world;

@@ -4,6 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "game/core/GameLayers.h"
 
 #include <array>
 #include <span>
@@ -15,7 +16,7 @@ engine::Node* TouchingPlayer(engine::Node& unit, float reach) {
   std::array<engine::Collider*, 16> found{};
   const engine::Vector3 chest = unit.GetPosition() + engine::Vector3(0.0f, 0.8f, 0.0f);
   const int count = physics.OverlapSphereNonAlloc(chest, reach, std::span(found),
-                                                  engine::Layers::MaskOf(engine::Layers::Agent));
+                                                  engine::Layers::MaskOf(GameLayers::Agent));
   for (int i = 0; i < count; ++i) {
     engine::Node& node = found[static_cast<size_t>(i)]->GetNode();
     if (node.CompareTag("Player")) return &node;

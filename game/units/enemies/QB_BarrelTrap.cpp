@@ -12,6 +12,7 @@
 #include "game/data/UserData.h"
 #include "game/tables/UnitCollection.h"
 #include "game/units/QB_CoinItem.h"
+#include "game/core/GameLayers.h"
 
 #include <array>
 #include <span>
@@ -45,7 +46,7 @@ void QB_BarrelTrap::OnUpdate(float /*deltaTime*/) {
   // Only soldiers carry the "Player" tag, and they live on the "Agent" layer.
   std::array<engine::Collider*, 8> found{};
   const int count = engine::Physics::Of(GetWorld()).OverlapSphereNonAlloc(
-      GetNode().GetPosition(), kNoticeRadius, std::span(found), engine::Layers::MaskOf(engine::Layers::Agent));
+      GetNode().GetPosition(), kNoticeRadius, std::span(found), engine::Layers::MaskOf(GameLayers::Agent));
   for (int i = 0; i < count; ++i) {
     if (!found[static_cast<size_t>(i)]->GetNode().CompareTag("Player")) continue;
     GetWorld().GetLog().Info("hit player");

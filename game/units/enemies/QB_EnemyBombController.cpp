@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "game/units/enemies/EnemyContact.h"
 #include "game/units/enemies/EnemyEffects.h"
+#include "game/core/GameLayers.h"
 
 #include <span>
 
@@ -19,7 +20,7 @@ constexpr float kTouchReach = 0.9f;
 
 void QB_EnemyBombController::Init() {
   QB_EnemyController::Init();
-  layerMask = engine::Layers::MaskOf(engine::Layers::Agent);
+  layerMask = engine::Layers::MaskOf(GameLayers::Agent);
   hadContact = false;
 }
 

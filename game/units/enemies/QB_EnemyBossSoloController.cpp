@@ -7,6 +7,7 @@
 #include "game/tables/UnitCollection.h"
 #include "game/core/GameEvents.h"
 #include "game/units/skills/QB_SkillHandler.h"
+#include "game/core/GameLayers.h"
 
 namespace game {
 
@@ -14,7 +15,7 @@ void QB_EnemyBossSoloController::Init() {
   QB_EnemyController::Init();
   maxhealth = health = hp;
   hadContact = false;
-  layerMask = engine::Layers::MaskOf(engine::Layers::Agent);
+  layerMask = engine::Layers::MaskOf(GameLayers::Agent);
   ShowHealth(100.0f);
   ShowCountDown(100.0f);
 }

@@ -7,6 +7,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/tween/TweenManager.h"
 #include "game/units/enemies/EnemyContact.h"
+#include "game/core/GameLayers.h"
 
 namespace game {
 
@@ -29,7 +30,7 @@ void QB_EnemyNinjaController::ManualReset() {
 void QB_EnemyNinjaController::Init() {
   StopDash();
   QB_EnemyController::Init();
-  layerMask = engine::Layers::MaskOf(engine::Layers::Agent);
+  layerMask = engine::Layers::MaskOf(GameLayers::Agent);
   hadContact = false;
 }
 

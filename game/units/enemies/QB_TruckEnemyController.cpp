@@ -67,7 +67,7 @@ void QB_TruckEnemyController::CreateEnemyCircleTruck(int number) {
   engine::World& world = GetWorld();
   const engine::Prefab* rider = world.GetPrefabs().Find(riderPrefab);
   if (rider == nullptr) {
-    if (number > 0) world.GetLog().Error("QB_TruckEnemyController: no rider template \"" + riderPrefab + "\"");
+    if (number > 0) world.GetLog().Error("QB_TruckEnemyController: no rider template \"{}\"", riderPrefab);
     return;
   }
   const engine::Vector3 center = spawnPoint->GetPosition();

@@ -28,7 +28,7 @@ engine::Node* QB_SkillObjectSpawner::EmitSkill(std::string_view i_skillPoolName,
   if (object == nullptr) return nullptr;  // the pool logged it
   auto* skill = object->GetComponent<QB_Skill>();
   if (skill == nullptr) {
-    world.GetLog().Error(object->GetName() + " does not contains QB_Skill component");
+    world.GetLog().Error("{} does not contains QB_Skill component", object->GetName());
     pools.Despawn(*object);
     return nullptr;
   }

@@ -8,6 +8,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/traps/TrapMotion.h"
+#include "game/core/GameLayers.h"
 
 #include <span>
 
@@ -82,7 +83,7 @@ void QB_SawTrap::OnUpdate(float deltaTime) {
 // ---- rolling ball ----
 
 void QB_BallTrap::Init() {
-  layerMask = engine::Layers::MaskOf(GetWorld().GetLayers().NameToLayer("Agent"));
+  layerMask = engine::Layers::MaskOf(GameLayers::Agent);
   if (rootMoveForward != nullptr) rootMoveForward->SetActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include "game/units/GunBase.h"
 #include "game/units/GunFactory.h"
 #include "game/units/QB_CharacterController.h"
+#include "game/core/GameLayers.h"
 
 namespace game {
 
@@ -97,7 +98,7 @@ void QB_TrapEnemyPlatformPush::DoDeActiveTrapAnim() {
 
 void QB_TrapEnemyPlatformPush::OnTrapContact(engine::Collider& other, QB_TrapContact& /*part*/) {
   // Only enemies fall into the hole; the crowd runs over it.
-  if (other.GetNode().GetLayer() != GetWorld().GetLayers().NameToLayer("Enemy")) return;
+  if (other.GetNode().GetLayer() != GameLayers::Enemy) return;
   DropCharacter(GetWorld(), CharacterOf(other));
 }
 

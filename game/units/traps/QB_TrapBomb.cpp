@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/core/GameEvents.h"
 #include "game/units/QB_CharacterController.h"
+#include "game/core/GameLayers.h"
 
 #include <span>
 
@@ -19,7 +20,7 @@ constexpr std::string_view kExplosionPool = "BombExplosion";
 }
 
 void QB_TrapBomb::Init() {
-  layerMask = engine::Layers::MaskOf(GetWorld().GetLayers().NameToLayer("Agent"));
+  layerMask = engine::Layers::MaskOf(GameLayers::Agent);
   SetDirection(Direction::ToLeft);
   ActiveTrap();
 }

@@ -5,18 +5,35 @@ namespace {
 using physicstest::BodyKind;
 using physicstest::Journal;
 using physicstest::PhysicsFixture;
-using engine::Layers;
+using physicstest::Layers;
 
 class LayerFilterTest : public PhysicsFixture {};
 
-TEST_F(LayerFilterTest, LayersHaveNamesAndMasks) {
-  const Layers& layers = world->GetLayers();
+TEST_F(LayerFilterTest, TheEngineNamesOnlyItsBuiltInLayers) {
+  const engine::Layers& layers = world->GetLayers();
   EXPECT_EQ(layers.NameToLayer("Default"), Layers::Default);
+  EXPECT_EQ(layers.NameToLayer("UI"), Layers::UI);
+  for (int layer = Layers::kFirstUserLayer; layer < Layers::kCount; ++layer) {
+    EXPECT_EQ(layers.LayerToName(layer), "") << "slot " << layer << " is the game's to name";
+  }
+}
+
+TEST_F(LayerFilterTest, AGameNamesItsLayersAndMasksFollowTheNames) {
+  engine::Layers& layers = world->GetLayers();
+  EXPECT_TRUE(layers.Name(Layers::Enemy, "Enemy"));
+  EXPECT_TRUE(layers.Name(Layers::Agent, "Agent"));
+  EXPECT_TRUE(layers.Name(Layers::Agent, "Agent")) << "naming a slot again with its own name is fine";
   EXPECT_EQ(layers.NameToLayer("Enemy"), Layers::Enemy);
-  EXPECT_EQ(layers.NameToLayer("Agent"), Layers::Agent);
-  EXPECT_EQ(layers.NameToLayer("Bullet"), Layers::Bullet);
-  EXPECT_EQ(layers.GetMask({"Enemy", "Agent"}), (1u << 8) | (1u << 9));
-  EXPECT_EQ(world->GetLayers().Define("Ground"), 11) << "new names take the free slots after ours";
+  EXPECT_EQ(layers.GetMask({"Enemy", "Agent", "Unknown"}), (1u << 8) | (1u << 9));
+
+  EXPECT_FALSE(layers.Name(Layers::Agent, "Bullet")) << "a named slot keeps its name";
+  EXPECT_FALSE(layers.Name(Layers::Bullet, "Agent")) << "a name lives on one slot";
+  EXPECT_FALSE(layers.Name(Layers::kCount, "Far")) << "out of range";
+  EXPECT_FALSE(layers.Name(Layers::Bullet, "")) << "empty names find nothing, so they name nothing";
+  EXPECT_EQ(layers.LayerToName(Layers::Bullet), "");
+
+  EXPECT_EQ(layers.Define("Ground"), Layers::Bullet) << "new names take the first free slot for a game";
+  EXPECT_EQ(layers.Define("Agent"), Layers::Agent) << "a known name keeps its slot";
 }
 
 TEST_F(LayerFilterTest, TheMatrixIsSymmetricAndStartsFull) {

@@ -18,7 +18,7 @@ namespace {
 using physicstest::BodyKind;
 using physicstest::Journal;
 using physicstest::PhysicsFixture;
-using engine::Layers;
+using physicstest::Layers;
 using engine::RigidbodyConstraints;
 
 constexpr RigidbodyConstraints kLocked = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;

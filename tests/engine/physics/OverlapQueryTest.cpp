@@ -28,7 +28,7 @@ struct MaskCase {
 class OverlapMaskTest : public OverlapQueryTest, public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(OverlapMaskTest, FindsTheCollidersOnTheMaskedLayers) {
-  using engine::Layers;
+  using physicstest::Layers;
   On(Sphere("prop", {0, 0, 1}, 0.5f, false), Layers::Default);
   On(Sphere("enemy", {1, 0, 0}, 0.5f, true, BodyKind::Dynamic), Layers::Enemy);
   On(Sphere("soldier", {-1, 0, 0}, 0.5f, false, BodyKind::Dynamic), Layers::Agent);
@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MaskCase{"Everything", engine::Physics::kAllLayers, engine::QueryTriggers::Collide,
                  {"prop", "enemy", "soldier", "bullet"}},
-        MaskCase{"EnemyOnly", engine::Layers::MaskOf(engine::Layers::Enemy), engine::QueryTriggers::Collide, {"enemy"}},
+        MaskCase{"EnemyOnly", engine::Layers::MaskOf(physicstest::Layers::Enemy), engine::QueryTriggers::Collide, {"enemy"}},
         MaskCase{"EnemyAndAgent",
-                 engine::Layers::MaskOf(engine::Layers::Enemy) | engine::Layers::MaskOf(engine::Layers::Agent),
+                 engine::Layers::MaskOf(physicstest::Layers::Enemy) | engine::Layers::MaskOf(physicstest::Layers::Agent),
                  engine::QueryTriggers::Collide,
                  {"enemy", "soldier"}},
         MaskCase{"SolidsOnly", engine::Physics::kAllLayers, engine::QueryTriggers::Ignore, {"prop", "soldier"}},
@@ -79,11 +79,11 @@ TEST_F(OverlapQueryTest, TheBoundedFormFillsTheBufferWithTheFirstCollidersOnly) 
   // A blast of radius 3.5 over 60 units, with the 50-slot buffer a bomb carries.
   for (int i = 0; i < 60; ++i) {
     engine::Node& unit = Sphere("u" + std::to_string(i), {0.05f * float(i), 0, 0}, 0.3f, false, BodyKind::Dynamic);
-    unit.SetLayer(engine::Layers::Agent);
+    unit.SetLayer(physicstest::Layers::Agent);
   }
   Sphere("rock", {0, 0, 0}, 0.3f, false);
   std::array<engine::Collider*, 50> hits{};
-  const uint32_t agents = engine::Layers::MaskOf(engine::Layers::Agent);
+  const uint32_t agents = engine::Layers::MaskOf(physicstest::Layers::Agent);
   const int count = Physics().OverlapSphereNonAlloc({1.5f, 0, 0}, 3.5f, hits, agents);
   ASSERT_EQ(count, 50);
   for (int i = 0; i < count; ++i) EXPECT_EQ(hits[size_t(i)]->GetNode().GetName(), "u" + std::to_string(i));

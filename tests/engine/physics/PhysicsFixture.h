@@ -11,6 +11,14 @@
 
 namespace physicstest {
 
+// The layers these tests put bodies on. The engine names none past its
+// built-ins, so the slots a game would use are picked here.
+struct Layers : engine::Layers {
+  static constexpr int Enemy = 8;
+  static constexpr int Agent = 9;
+  static constexpr int Bullet = 10;
+};
+
 using Journal = std::vector<std::string>;
 
 // Writes every contact its node receives into a shared journal, as

@@ -20,7 +20,7 @@ class RigidbodyTest : public PhysicsFixture {
   // "Agent" layer, locked to the ground plane and upright.
   engine::Node& Soldier(const std::string& name, glm::vec3 position) {
     engine::Node& node = Make(name, position, BodyKind::Dynamic);
-    node.SetLayer(engine::Layers::Agent);
+    node.SetLayer(physicstest::Layers::Agent);
     node.AddComponent<engine::CapsuleCollider>(0.3f, 1.0f, glm::vec3(0.0f, 0.5f, 0.0f));
     auto& body = Body(node);
     body.SetUseGravity(true);

@@ -94,7 +94,7 @@ TEST_F(SweepQueryTest, StartsTouchingAtZeroAndStopsAtItsReach) {
 }
 
 TEST_F(SweepQueryTest, HonoursTheLayerMaskTheTriggerChoiceAndTheBuffer) {
-  using engine::Layers;
+  using physicstest::Layers;
   Sphere("enemy", {0, 0, 2}, 0.5f, true, BodyKind::Dynamic).SetLayer(Layers::Enemy);
   Sphere("soldier", {0, 0, 4}, 0.5f, false, BodyKind::Dynamic).SetLayer(Layers::Agent);
   Sphere("solid enemy", {0, 0, 6}, 0.5f, false, BodyKind::Dynamic).SetLayer(Layers::Enemy);

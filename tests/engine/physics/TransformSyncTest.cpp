@@ -60,14 +60,14 @@ TEST_F(TransformSyncTest, ScaleAndShapeChangesResizeTheCollider) {
 }
 
 TEST_F(TransformSyncTest, ALayerChangeRefiltersContactsFromTheNextStep) {
-  Physics().IgnoreLayerCollision(engine::Layers::Bullet, engine::Layers::Agent);
+  Physics().IgnoreLayerCollision(physicstest::Layers::Bullet, physicstest::Layers::Agent);
   engine::Node& bullet = Sphere("bullet", {0, 0, 0}, 0.2f, true, BodyKind::Kinematic);
-  bullet.SetLayer(engine::Layers::Bullet);
+  bullet.SetLayer(physicstest::Layers::Bullet);
   engine::Node& unit = Sphere("unit", {0, 0, 0}, 0.5f, false, BodyKind::Dynamic);
-  unit.SetLayer(engine::Layers::Agent);
+  unit.SetLayer(physicstest::Layers::Agent);
   world->Step();
   EXPECT_TRUE(journal.empty());
-  unit.SetLayer(engine::Layers::Enemy);
+  unit.SetLayer(physicstest::Layers::Enemy);
   world->Step();
   EXPECT_EQ(journal, (Journal{"bullet trigger unit", "unit trigger bullet"}));
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/GameLayers.h"
 #include "game/tables/AuthoredTables.h"
 #include "game/units/BulletKinds.h"
 #include "game/units/QB_EnemyController.h"
@@ -65,7 +66,7 @@ TEST_F(CombatPrefabsTest, AnUnknownGunIdShowsAPistolAndSaysSo) {
 TEST_F(CombatPrefabsTest, TheEnemySoldierIsARedTriggerOnTheEnemyLayerWithItsPartsWired) {
   engine::Node& root = Build("EnemySoldier");
   EXPECT_EQ(root.GetTag(), "Enemy");
-  EXPECT_EQ(root.GetLayer(), world->GetLayers().NameToLayer("Enemy"));
+  EXPECT_EQ(root.GetLayer(), game::GameLayers::Enemy);
   auto* enemy = root.GetComponent<game::QB_EnemyController>();
   ASSERT_NE(enemy, nullptr);
   ASSERT_NE(enemy->collider, nullptr);
@@ -110,7 +111,7 @@ TEST_F(CombatPrefabsTest, EveryBulletRecordHasABulletOfTheRightKindWithoutAPhysi
     ASSERT_NE(bullet, nullptr) << c.prefab;
     EXPECT_TRUE(c.isKind(*bullet)) << c.prefab;
     EXPECT_NE(bullet->bullet, nullptr) << c.prefab;
-    EXPECT_EQ(root.GetLayer(), world->GetLayers().NameToLayer("Bullet")) << c.prefab;
+    EXPECT_EQ(root.GetLayer(), game::GameLayers::Bullet) << c.prefab;
     // The bullet pass sweeps it as a sphere; a body of its own would only
     // make the physics move it a second time.
     EXPECT_GT(bullet->hitRadius, 0.0f) << c.prefab;

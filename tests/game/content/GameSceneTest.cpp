@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawListBuilder.h"
 #include "game/content/GameScene.h"
+#include "game/core/GameLayers.h"
 #include "game/core/QB_Manager.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +153,21 @@ TEST(GameSceneTest, ASavedLevelOutsideTheTableIsBroughtBackAndThePlayerIsTold) {
     EXPECT_NE(notices[0].find("Saved level " + std::to_string(c.saved) + " is outside the level table"),
               std::string::npos)
         << notices[0];
+  }
+}
+
+TEST(GameSceneTest, TheGameNamesItsOwnLayersAndPutsItsUnitsOnThem) {
+  engine::World world(Content());
+  EXPECT_EQ(world.GetLayers().NameToLayer("Enemy"), -1) << "the engine names no layer of the game";
+  game::BuildGameScene(world, Quiet());
+  const engine::Layers& layers = world.GetLayers();
+  EXPECT_EQ(layers.NameToLayer("Enemy"), game::GameLayers::Enemy);
+  EXPECT_EQ(layers.NameToLayer("Agent"), game::GameLayers::Agent);
+  EXPECT_EQ(layers.NameToLayer("Bullet"), game::GameLayers::Bullet);
+  for (const auto& [pool, layer] : {std::pair{"Character", "Agent"}, {"EnemySoldier", "Enemy"}, {"BulletRifle", "Bullet"}}) {
+    engine::Node* node = world.GetPools().Spawn(pool, engine::kZero, engine::kIdentityRotation);
+    ASSERT_NE(node, nullptr) << pool;
+    EXPECT_EQ(layers.LayerToName(node->GetLayer()), layer) << pool;
   }
 }
 

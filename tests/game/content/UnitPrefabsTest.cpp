@@ -9,6 +9,7 @@
 #include "engine/render/TextMesh.h"
 #include "game/tables/AuthoredTables.h"
 #include "game/content/CombatPrefabs.h"
+#include "game/core/GameLayers.h"
 #include "game/units/QB_CoinItem.h"
 #include "game/units/QB_GateController.h"
 #include "game/units/QB_GroupMovingController.h"
@@ -37,7 +38,7 @@ class UnitPrefabsTest : public testsupport::WorldFixture {
 TEST_F(UnitPrefabsTest, SoldierIsAnArmedPlayerAgentLockedUpright) {
   engine::Node& node = Make(game::kSoldierPrefab);
   EXPECT_EQ(node.GetTag(), "Player");
-  EXPECT_EQ(node.GetLayer(), engine::Layers::Agent);
+  EXPECT_EQ(node.GetLayer(), game::GameLayers::Agent);
   auto* soldier = node.GetComponent<game::QB_SoldierController>();
   ASSERT_NE(soldier, nullptr);
   ASSERT_NE(soldier->rigidBody, nullptr);

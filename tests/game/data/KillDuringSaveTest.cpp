@@ -1,6 +1,7 @@
 #include "game/data/UserData.h"
 
 #include "engine/log/Logger.h"
+#include "engine/storage/JsonRecord.h"
 #include "engine/storage/KeyValueStore.h"
 #include "support/QuietLogger.h"
 #include "support/TempFolder.h"

@@ -1,5 +1,6 @@
 #include "game/data/StorageDataBase.h"
 
+#include "engine/storage/JsonRecord.h"
 #include "game/data/UserData.h"
 #include "support/WorldFixture.h"
 
@@ -22,6 +23,9 @@ class CounterRecord : public StorageDataBase {
     v("label", label);
   }
   std::string ToJSonString() const override { return engine::RecordToText(*this); }
+  bool ReadJSonString(std::string_view text, std::string* error, std::vector<std::string>* badFields) {
+    return engine::RecordFromText(text, *this, error, badFields);
+  }
 };
 
 class StorageDataBaseTest : public testsupport::WorldFixture {};

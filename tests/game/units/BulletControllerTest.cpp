@@ -9,6 +9,7 @@
 #include "game/units/BulletKinds.h"
 #include "game/units/BulletSystem.h"
 #include "game/units/QB_EnemyController.h"
+#include "game/core/GameLayers.h"
 #include "tests/game/units/CombatFixture.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ class BulletTest : public combattest::CombatFixture {
   engine::Node& Obstacle(const char* tag, Vector3 at) {
     engine::Node& node = world->CreateNode(tag);
     node.SetTag(tag);
-    node.SetLayer(world->GetLayers().NameToLayer("Enemy"));
+    node.SetLayer(game::GameLayers::Enemy);
     node.SetPosition(at);
     node.AddComponent<engine::BoxCollider>(Vector3(4.0f, 4.0f, 0.5f)).SetTrigger(true);
     return node;
@@ -235,10 +236,10 @@ TEST_F(BulletTest, ARocketOrAHatchetIsDrawnByItsOwnNode) {
 }
 
 TEST_F(BulletTest, BulletsDoNotMeetSoldiersOrAnythingButEnemies) {
-  const int bullet = world->GetLayers().NameToLayer("Bullet");
+  const int bullet = game::GameLayers::Bullet;
   engine::Physics& physics = engine::Physics::Of(*world);
-  EXPECT_FALSE(physics.GetIgnoreLayerCollision(bullet, world->GetLayers().NameToLayer("Enemy")));
-  EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, world->GetLayers().NameToLayer("Agent")));
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(bullet, game::GameLayers::Enemy));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, game::GameLayers::Agent));
   EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, world->GetLayers().NameToLayer("Default")));
   EXPECT_TRUE(physics.GetIgnoreLayerCollision(bullet, bullet));
 }

@@ -10,6 +10,7 @@
 #include "game/level/QB_CurzePoint.h"
 #include "game/tables/UnitCollection.h"
 #include "game/units/BulletController.h"
+#include "game/core/GameLayers.h"
 #include "tests/game/units/CombatFixture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ class EnemyTest : public combattest::CombatFixture {
   StandInSoldier& Soldier(Vector3 at, bool inRoster = true) {
     engine::Node& node = world->CreateNode("Soldier");
     node.SetTag("Player");
-    node.SetLayer(world->GetLayers().NameToLayer("Agent"));
+    node.SetLayer(game::GameLayers::Agent);
     node.SetPosition(at);
     node.AddComponent<engine::SphereCollider>(0.3f).SetTrigger(true);
     auto& soldier = node.AddComponent<StandInSoldier>();
@@ -102,7 +103,7 @@ TEST_F(EnemyTest, ASpawnedEnemyRunsAsARedTriggerWithTheUnitsValues) {
   EXPECT_FALSE(enemy.rigidBody->IsKinematic());
   EXPECT_FALSE(enemy.canChasing);
   EXPECT_EQ(enemy.GetNode().GetTag(), "Enemy");
-  EXPECT_EQ(enemy.GetNode().GetLayer(), world->GetLayers().NameToLayer("Enemy"));
+  EXPECT_EQ(enemy.GetNode().GetLayer(), game::GameLayers::Enemy);
   world->Step();  // the look is set at the end of the frame
   ASSERT_NE(enemy.animatorManager, nullptr);
   EXPECT_EQ(PlayingState(enemy), "Run");
