@@ -41,8 +41,7 @@ void BM_BulletPass(benchmark::State& state) {
   state.counters["sweeps_per_frame"] = sweeps / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BulletPass)
-    ->Args({1000, 300})
-    ->Args({2000, 300})
+    ->Apply([](auto* bench) { benchfight::FightSizes(bench, {{1000, 300}, {2000, 300}}); })
     ->Iterations(benchfight::kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

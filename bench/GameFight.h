@@ -10,7 +10,11 @@
 #include "game/ui/QB_GUIManager.h"
 #include "game/ui/screens/GameScreens.h"
 
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace benchfight {
 
@@ -18,11 +22,25 @@ namespace benchfight {
 // Three seconds of fire, so the tracers in flight reach a steady number.
 constexpr int kWarmUpFrames = 180;
 constexpr int kMeasuredFrames = 120;
+constexpr bool kFullFights = true;
 #else
-// Debug builds (the smoke run) only show the benchmark works.
+// Debug builds (the smoke run) only show the benchmark works, on one small
+// fight: building the big scenes alone takes minutes and gigabytes there.
 constexpr int kWarmUpFrames = 5;
 constexpr int kMeasuredFrames = 3;
+constexpr bool kFullFights = false;
 #endif
+
+// Registers the fights measured (soldiers, enemies), or one small one in the
+// smoke run.
+inline void FightSizes(benchmark::internal::Benchmark* bench,
+                       std::initializer_list<std::pair<int, int>> sizes) {
+  if (!kFullFights) {
+    bench->Args({200, 30});
+    return;
+  }
+  for (const auto& [soldiers, enemies] : sizes) bench->Args({soldiers, enemies});
+}
 
 // The shipped game scene as the binary builds it (screens included), in the
 // middle of a level: an armed crowd firing into enemies kept topped up ahead.

@@ -198,8 +198,7 @@ void BM_FrameSubmissionGameScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameSubmissionGameScene)
-    ->Args({1000, 300})
-    ->Args({2000, 300})
+    ->Apply([](auto* bench) { benchfight::FightSizes(bench, {{1000, 300}, {2000, 300}}); })
     ->Iterations(benchfight::kMeasuredFrames)
     ->Unit(benchmark::kMicrosecond);
 
@@ -220,7 +219,9 @@ void BM_FrameSubmissionGameSceneStill(benchmark::State& state) {
   }
   Report(state, drawList);
 }
-BENCHMARK(BM_FrameSubmissionGameSceneStill)->Args({2000, 300})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSubmissionGameSceneStill)
+    ->Apply([](auto* bench) { benchfight::FightSizes(bench, {{2000, 300}}); })
+    ->Unit(benchmark::kMicrosecond);
 
 // The shipped scene's animation pass alone: every soldier's and enemy's
 // handler or animator moved on one frame (what their Update and LateUpdate do
@@ -251,14 +252,8 @@ void BM_GameSceneAnimation(benchmark::State& state) {
   state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
   state.counters["enemies"] = static_cast<double>(scene.manager->listEnemy.size());
 }
-#ifdef NDEBUG
 BENCHMARK(BM_GameSceneAnimation)
-    ->Args({2000, 300})
-#else
-// The smoke run only shows the case works.
-BENCHMARK(BM_GameSceneAnimation)
-    ->Args({200, 30})
-#endif
+    ->Apply([](auto* bench) { benchfight::FightSizes(bench, {{2000, 300}}); })
     ->Iterations(benchfight::kMeasuredFrames)
     ->Unit(benchmark::kMicrosecond);
 

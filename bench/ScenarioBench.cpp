@@ -84,9 +84,7 @@ void BM_ScenarioCrowdFight(benchmark::State& state) {
 }
 // A few hundred frames: the crowd must not reach the finish while measured.
 BENCHMARK(BM_ScenarioCrowdFight)
-    ->Args({1000, 300})
-    ->Args({2000, 300})
-    ->Args({5000, 1000})
+    ->Apply([](auto* bench) { benchfight::FightSizes(bench, {{1000, 300}, {2000, 300}, {5000, 1000}}); })
     ->Iterations(kMeasuredFrames)
     ->Unit(benchmark::kMillisecond);
 
@@ -137,6 +135,9 @@ void BM_ScenarioCrowdFightHazards(benchmark::State& state) {
   state.counters["traps"] = placed;
   state.counters["soldiers"] = static_cast<double>(scene.manager->CountCurrentChars());
 }
-BENCHMARK(BM_ScenarioCrowdFightHazards)->Args({1000, 300})->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScenarioCrowdFightHazards)
+    ->Apply([](auto* bench) { benchfight::FightSizes(bench, {{1000, 300}}); })
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

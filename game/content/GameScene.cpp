@@ -146,8 +146,9 @@ GameScene BuildGameScene(engine::World& world, const GameSceneOptions& options) 
   engine::Node& crowdCenter = *mover.CenterOfFormation();
   // The centre marker rides on the crowd anchor, so it moves with the crowd.
   engine::Node& centerSpawnPoint = world.CreateNode("CenterSpawnPoint", &crowdCenter);
-  // Over the crowd's heads, on the runner so it keeps pace; it turns to the camera itself.
-  engine::Node& countLabel = world.CreateNode("UIShowNumberChar", &mover.GetNode());
+  // Over the crowd's heads, on the crowd anchor so it keeps pace and follows
+  // the crowd sideways when the player steers; it turns to the camera itself.
+  engine::Node& countLabel = world.CreateNode("UIShowNumberChar", &crowdCenter);
   countLabel.SetLocalPosition({0.0f, 3.0f, 0.0f});
   QB_NumberCharUI& countPlate = QB_NumberCharUI::Build(countLabel, &camera);
 

@@ -63,6 +63,8 @@ TEST(GameSceneTest, TheSceneHoldsEveryNamedPoolAndTheManagersReferences) {
   EXPECT_EQ(engine::Camera::Main(world), &scene.camera);
   // The centre marker rides on the crowd anchor.
   EXPECT_TRUE(scene.centerSpawnPoint.IsChildOf(*scene.groupMoving.CenterOfFormation()));
+  // So does the count label: steering sideways takes it along over the crowd.
+  EXPECT_TRUE(scene.manager.uiShowNumberChar->IsChildOf(*scene.groupMoving.CenterOfFormation()));
 }
 
 TEST(GameSceneTest, TheFirstFrameStartsTheGameOnTheSavedLevel) {
