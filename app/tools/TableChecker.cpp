@@ -52,8 +52,8 @@ constexpr float kSpawnAhead = QB_LevelController::kSpawnAhead;
 constexpr float kEndFightSeconds = EndGameTrigger::kEnemyStuckSeconds;
 constexpr float kSpawnInterval = QB_LevelController::kSpawnInterval;
 // The share of the crowd's bullets counted as hits. All of them: the
-// estimate is meant as a bound, so a row it rejects is out of reach for an
-// un-upgraded crowd, not merely hard. Dead enemies stop no bullets, so few
+// estimate is meant as a bound, so a row it rejects is out of reach for a
+// typical player's crowd at that row, not merely hard. Dead enemies stop no bullets, so few
 // are wasted in play either.
 constexpr float kHitShare = 1.0f;
 
@@ -83,11 +83,88 @@ struct UpgradeTable {
   bool floatValue;
 };
 
+
+struct UpgradeLevel {
+  float value;
+  int price;
+};
+
+constexpr std::string_view kCrowdUpgrade = "tables/upgrade_character.csv";
+constexpr std::string_view kCoinUpgrade = "tables/upgrade_coins.csv";
+constexpr std::string_view kDamageUpgrade = "tables/upgrade_damage.csv";
+constexpr std::string_view kRateUpgrade = "tables/upgrade_rate_of_fire.csv";
+
 constexpr UpgradeTable kUpgradeTables[] = {
-    {"tables/upgrade_character.csv", "Number", false},
-    {"tables/upgrade_coins.csv", "CoinEarn", false},
-    {"tables/upgrade_damage.csv", "AddDamage", false},
-    {"tables/upgrade_rate_of_fire.csv", "AddFireRatePercent", true},
+    {kCrowdUpgrade, "Number", false},
+    {kCoinUpgrade, "CoinEarn", false},
+    {kDamageUpgrade, "AddDamage", false},
+    {kRateUpgrade, "AddFireRatePercent", true},
+};
+
+// The upgrades a typical player has bought by a row, from the shipped economy.
+// Kept simple and on the low side: the player wins every row once, in table
+// order, and is paid its CoinEarn plus the coin-upgrade income, nothing more
+// (no roulette claim, no barrels, no replays of lost rows). After each win it
+// buys as the thrifty autoplay bot does: on the end screen the cheaper of the
+// next damage and rate-of-fire levels it can pay for, then on the menu the
+// cheaper of the next crowd-size and coin-income levels; one of each a win.
+// Weapons from the progression bar are left out: the crowd keeps the pistol
+// and the guns it picks up on the road.
+class TypicalPlayer {
+ public:
+  explicit TypicalPlayer(const std::map<std::string_view, std::vector<UpgradeLevel>>& levels) : levels(levels) {}
+
+  int Crowd() const { return std::max(1, static_cast<int>(Value(kCrowdUpgrade, 1.0f))); }
+  int AddDamage() const { return static_cast<int>(Value(kDamageUpgrade, 0.0f)); }
+  float FireRatePercent() const { return Value(kRateUpgrade, 0.0f); }
+
+  void Win(int coinEarn) {
+    coins += std::max(0, coinEarn) + std::max(0, static_cast<int>(Value(kCoinUpgrade, 0.0f)));
+    BuyCheaper(kDamageUpgrade, kRateUpgrade);
+    BuyCheaper(kCrowdUpgrade, kCoinUpgrade);
+  }
+
+  std::string Describe() const {
+    return std::to_string(Crowd()) + " soldiers at the start, +" + std::to_string(AddDamage()) + " damage, " +
+           std::to_string(static_cast<int>(FireRatePercent())) + " % rate of fire";
+  }
+
+ private:
+  const std::vector<UpgradeLevel>* Levels(std::string_view table) const {
+    const auto found = levels.find(table);
+    return found != levels.end() && !found->second.empty() ? &found->second : nullptr;
+  }
+
+  float Value(std::string_view table, float none) const {
+    const std::vector<UpgradeLevel>* rows = Levels(table);
+    return rows != nullptr ? (*rows)[Bought(table)].value : none;
+  }
+
+  size_t Bought(std::string_view table) const {
+    const auto found = bought.find(table);
+    return found != bought.end() ? found->second : 0;
+  }
+
+  // The price of the next level of `table`, if there is one and it is paid for.
+  std::optional<int> Affordable(std::string_view table) const {
+    const std::vector<UpgradeLevel>* rows = Levels(table);
+    const size_t next = Bought(table) + 1;
+    if (rows == nullptr || next >= rows->size() || (*rows)[next].price > coins) return std::nullopt;
+    return (*rows)[next].price;
+  }
+
+  void BuyCheaper(std::string_view first, std::string_view second) {
+    const std::optional<int> a = Affordable(first);
+    const std::optional<int> b = Affordable(second);
+    if (!a && !b) return;
+    const std::string_view table = a && (!b || *a <= *b) ? first : second;
+    coins -= a && table == first ? *a : *b;
+    bought[table] = Bought(table) + 1;
+  }
+
+  const std::map<std::string_view, std::vector<UpgradeLevel>>& levels;
+  std::map<std::string_view, size_t> bought;  // levels bought beyond level 1
+  int64_t coins = 0;
 };
 
 class Checker {
@@ -261,10 +338,9 @@ class Checker {
       }
       previousPrice = price;
       previousValue = value;
-      if (level == 1) {
-        if (table.path == "tables/upgrade_character.csv") startCrowd = std::max(1, static_cast<int>(value));
-        if (table.path == "tables/upgrade_damage.csv") startAddDamage = static_cast<int>(value);
-        if (table.path == "tables/upgrade_rate_of_fire.csv") startFireRatePercent = value;
+      // The game stops an upgrade at its first missing level, and so does the player.
+      if (level == static_cast<int>(upgradeLevels[table.path].size()) + 1) {
+        upgradeLevels[table.path].push_back({value, price});
       }
     }
   }
@@ -388,14 +464,14 @@ class Checker {
     return found != units.end() ? &found->second : nullptr;
   }
 
-  // Damage one soldier deals per second with this gun, un-upgraded.
-  float GunDamagePerSecond(std::string_view id) const {
+  // Damage one soldier of this player deals per second with this gun.
+  float GunDamagePerSecond(std::string_view id, const TypicalPlayer& player) const {
     const auto found = guns.find(std::string(id));
     if (found == guns.end()) return 0.0f;
     const VanguardParamsGunsData& gun = found->second;
-    const float interval = GunFactory::ComputeRateOfFire(gun.RateOfFire, startFireRatePercent);
+    const float interval = GunFactory::ComputeRateOfFire(gun.RateOfFire, player.FireRatePercent());
     if (interval <= 0.0f) return 0.0f;
-    const float perBullet = std::max(0.0f, gun.Damage + static_cast<float>(startAddDamage));
+    const float perBullet = std::max(0.0f, gun.Damage + static_cast<float>(player.AddDamage()));
     return perBullet * static_cast<float>(std::max(0, gun.Bullet)) / interval;
   }
 
@@ -414,16 +490,17 @@ class Checker {
   }
 
   // The crowd along the road at best: the better gate half every time, every
-  // neutral joined, the better gun of every pick-up, and the un-upgraded
-  // crowd's shooting while each group comes at it; what is not shot down is
+  // neutral joined, the better gun of every pick-up, and the shooting of a
+  // crowd with the upgrades a typical player has by this row (TypicalPlayer)
+  // while each group comes at it; what is not shot down is
   // paid for by contact, and each trap takes its share of the crowd (the
   // least a crowd passing it loses, from the obstacles table). Reports the
   // first cell where even that leaves nobody.
-  void CheckWinnable(int line, const MapsData& row, const MapMasterData& level) {
+  void CheckWinnable(int line, const MapsData& row, const MapMasterData& level, const TypicalPlayer& player) {
     if (row.IsBonus()) return;  // a bonus level is always won
     const int own = TeamColorIndexByName(kCrowdColorName);
-    int64_t crowd = startCrowd;
-    float perSoldier = GunDamagePerSecond(kStartingGunID);
+    int64_t crowd = player.Crowd();
+    float perSoldier = GunDamagePerSecond(kStartingGunID, player);
     for (int cell = 0; cell <= level.EndIndex; ++cell) {
       for (const NeutralMasterData& n : level.NeutralDatas) crowd += n.spawnIndex == cell ? std::max(0, n.number) : 0;
       for (const NeutralRectMasterData& n : level.NeutralRectDatas) {
@@ -434,7 +511,7 @@ class Checker {
       }
       crowd = Bounded(crowd);
       for (const GunMasterData& gun : level.GunDatas) {
-        if (gun.spawnIndex == cell) perSoldier = std::max(perSoldier, GunDamagePerSecond(gun.id));
+        if (gun.spawnIndex == cell) perSoldier = std::max(perSoldier, GunDamagePerSecond(gun.id, player));
       }
       for (const GateMasterData& gate : level.GateDatas) {
         if (gate.spawnIndex != cell) continue;
@@ -463,7 +540,7 @@ class Checker {
       if (crowd <= 0) {
         Report(kLevels, line, Cell(cell),
                "the level cannot be won: even through the best gate halves, with every neutral joined, the crowd "
-               "is gone here");
+               "is gone here (a typical player by this row: " + player.Describe() + ")");
         return;
       }
 
@@ -528,13 +605,14 @@ class Checker {
         Report(kLevels, line, Cell(cell),
                "the level cannot be won: even through the best gate halves, with every neutral joined and the crowd "
                "shooting before each group arrives, the crowd is gone here (" +
-                   std::to_string(1 - crowd) + " soldiers short)");
+                   std::to_string(1 - crowd) + " soldiers short; a typical player by this row: " + player.Describe() +
+                   ")");
         return;
       }
     }
   }
 
-  void CheckLevelCells(int line, const MapsData& row) {
+  void CheckLevelCells(int line, const MapsData& row, const TypicalPlayer& player) {
     MapMasterData level;
     level.EndIndex = -1;  // stays below 0 unless a cell names the finish
     for (int cell = 0; cell < MapMasterData::kCellCount; ++cell) {
@@ -656,7 +734,7 @@ class Checker {
       if (fork.spawnIndex == 0) Report(kLevels, line, Cell(0), "a fork on the first cell is never laid");
       pastEnd(fork.spawnIndex, "a fork");
     }
-    CheckWinnable(line, row, level);
+    CheckWinnable(line, row, level, player);
   }
 
   void CheckLevels() {
@@ -667,6 +745,7 @@ class Checker {
     std::optional<int> previousNumber;
     bool anyLoop = false;
     bool anyNormal = false;
+    TypicalPlayer player(upgradeLevels);  // bought nothing yet; wins each row in turn
     for (const TableRow& tableRow : read->rows) {
       const int line = tableRow.line;
       const MapsData row = MapsData::FromFields(tableRow.fields);
@@ -712,7 +791,8 @@ class Checker {
         currentGroup = row.GroupID;
         previousNumber = number;
       }
-      CheckLevelCells(line, row);
+      CheckLevelCells(line, row, player);
+      player.Win(row.CoinEarn);
     }
     if (!read->rows.empty() && !anyLoop) {
       Report(kLevels, 0, "Loop", "no row is marked Loop: after the last group the game replays the table from row 1");
@@ -762,10 +842,8 @@ class Checker {
   std::map<std::string, VanguardParamsGunsData> guns;  // first row of each id
   std::set<std::string> obstacleRows;
   std::map<std::string, float> obstacleShares;  // the share of a crowd each trap takes at least
-  // A player who bought nothing: upgrade level 1 of each table.
-  int startCrowd = 1;
-  int startAddDamage = 0;
-  float startFireRatePercent = 0.0f;
+  // Every level of each upgrade table, from level 1 on, up to the first gap.
+  std::map<std::string_view, std::vector<UpgradeLevel>> upgradeLevels;
 };
 
 }  // namespace

@@ -25,7 +25,8 @@ std::string FormatProblem(const TableProblem& problem);
 // table or template knows, objects past the finish, rows whose Level is not
 // their position, groups the level advance can never reach, and levels that
 // cannot be won even through the best gate halves with the crowd shooting
-// every group down as well as an un-upgraded crowd can.
+// every group down as well as it can with the upgrades a typical player has
+// bought by that row (the coins the rows before it pay, spent cheapest first).
 std::vector<TableProblem> CheckTables(const std::filesystem::path& contentDir);
 std::vector<TableProblem> CheckTables(const std::filesystem::path& contentDir, const AuthoredTables& authored);
 

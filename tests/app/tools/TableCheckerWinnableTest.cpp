@@ -68,6 +68,44 @@ class OneLevel {
 
   std::vector<game::TableProblem> Problems() const { return game::CheckTables(temp.Path()); }
 
+  // Puts `before` easy rows paying `coinEarn` each ahead of the level, so it
+  // stands at row before + 1 and the player has been paid for the rows before.
+  void PlayAfter(int before, int coinEarn, const std::vector<std::string>& cells) const {
+    std::string table = kLevelHeader;
+    for (int position = 1; position <= before + 1; ++position) {
+      std::vector<std::string> road = cells;
+      if (position <= before) {
+        road = std::vector<std::string>(10);
+        road.front() = "Start";
+        road[2] = "Gate:0.5;Add-Blue-10;Add-Blue-2";
+        road.back() = "End";
+      }
+      std::string row = std::to_string(position) + ",True,Normal,1,G01," + std::to_string(coinEarn);
+      for (size_t i = 0; i < 30; ++i) row += "," + (i < road.size() ? road[i] : std::string());
+      table += row + "\n";
+    }
+    WriteText(temp.Path() / "tables/levels.csv", table);
+  }
+
+  // Writes an upgrade table of the given rows ("level,value,price"), after its two headers.
+  void SetUpgrades(const std::string& file, const std::vector<std::string>& rows) const {
+    std::istringstream in(ReadText(temp.Path() / file));
+    std::string text;
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(in, line); ++header) text += line + "\n";
+    for (const std::string& row : rows) text += row + "\n";
+    WriteText(temp.Path() / file, text);
+  }
+
+  // The lines (row number + 2 headers) the winnability problems are reported on.
+  std::vector<int> UnwinnableLines() const {
+    std::vector<int> found;
+    for (const game::TableProblem& problem : Problems()) {
+      if (problem.message.find("cannot be won") != std::string::npos) found.push_back(problem.line);
+    }
+    return found;
+  }
+
   // The share of a crowd the trap `id` takes at least, in the obstacles table.
   void SetTrapShare(const std::string& id, const std::string& share) const {
     ReplaceRow("tables/obstacles.csv", id + ",", id + ",test trap," + share);
@@ -219,4 +257,35 @@ TEST(TableCheckerWinnableTest, ABonusLevelIsAlwaysWon) {
   EXPECT_TRUE(OneLevel(road, "Bonus").Unwinnable().empty());
 }
 
+// The estimate gives the crowd the upgrades a typical player has bought by
+// the row: paid each row's CoinEarn and the coin income for the rows before,
+// spending on the cheaper of crowd size and coin income (and of damage and
+// rate of fire) after each win. Here one crowd level costs 10 coins and takes
+// the start crowd from 2 to 40; coin income is out of reach. Twenty enemies
+// on S6 are too many for 2 soldiers but not for 40.
+TEST(TableCheckerWinnableTest, AssumesTheUpgradesATypicalPlayerHasByTheRow) {
+  const std::vector<std::string> hard = Road(20, {{6, "Enemy:C91-20"}});
+  struct Case {
+    const char* name;
+    int before;  // easy rows ahead of the hard one
+    int coinEarn;
+    std::vector<int> lostOn;  // lines reported
+  };
+  const std::vector<Case> cases = {
+      {"first row: nothing bought yet", 0, 10, {3}},
+      {"after a row that pays for the crowd upgrade", 1, 10, {}},
+      {"after a row that pays a coin too little", 1, 9, {4}},
+      {"after rows that pay for it together", 2, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OneLevel level(Road(10, {}));
+    level.SetUpgrades("tables/upgrade_character.csv", {"1,2,0", "2,40,10"});
+    level.SetUpgrades("tables/upgrade_coins.csv", {"1,0,0", "2,5,100000"});
+    level.PlayAfter(c.before, c.coinEarn, hard);
+    EXPECT_EQ(level.UnwinnableLines(), c.lostOn);
+  }
+}
+
 }  // namespace
+
