@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +29,14 @@ constexpr std::int64_t kEvictAfterFrames = 600;
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+// `defines` go right after the source's #version line, which must come first.
+GLuint Compile(GLenum kind, const char* source, const char* defines, std::string& error) {
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* afterVersion = std::strchr(source, '\n');
+  afterVersion = afterVersion != nullptr ? afterVersion + 1 : source + std::strlen(source);
+  const char* parts[] = {source, defines, afterVersion};
+  const GLint lengths[] = {static_cast<GLint>(afterVersion - source), -1, -1};
+  glShaderSource(shader, 3, parts, lengths);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -44,10 +50,10 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
   return shader;
 }
 
-GLuint Link(const char* vertexSource, const char* fragmentSource, std::string& error) {
-  const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, error);
+GLuint Link(const char* vertexSource, const char* vertexDefines, const char* fragmentSource, std::string& error) {
+  const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, vertexDefines, error);
   if (vertex == 0) return 0;
-  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, "", error);
   if (fragment == 0) {
     glDeleteShader(vertex);
     return 0;
@@ -373,15 +379,16 @@ bool GlRenderer::Initialise(std::string& error) {
   struct Build {
     Impl::Program* program;
     const char* vertex;
+    const char* vertexDefines;
     const char* fragment;
   };
-  const Build builds[] = {{&impl->mesh, glsl::kMeshVertex, glsl::kMeshFragment},
-                          {&impl->animatedMesh, glsl::kAnimatedMeshVertex, glsl::kMeshFragment},
-                          {&impl->shadow, glsl::kMeshVertex, glsl::kShadowFragment},
-                          {&impl->quad, glsl::kQuadVertex, glsl::kQuadFragment},
-                          {&impl->ui, glsl::kUiVertex, glsl::kUiFragment}};
+  const Build builds[] = {{&impl->mesh, glsl::kMeshVertex, "", glsl::kMeshFragment},
+                          {&impl->animatedMesh, glsl::kMeshVertex, "#define ANIMATED\n", glsl::kMeshFragment},
+                          {&impl->shadow, glsl::kMeshVertex, "", glsl::kShadowFragment},
+                          {&impl->quad, glsl::kQuadVertex, "", glsl::kQuadFragment},
+                          {&impl->ui, glsl::kUiVertex, "", glsl::kUiFragment}};
   for (const Build& build : builds) {
-    build.program->id = Link(build.vertex, build.fragment, error);
+    build.program->id = Link(build.vertex, build.vertexDefines, build.fragment, error);
     if (build.program->id == 0) return false;
     build.program->Locate();
   }

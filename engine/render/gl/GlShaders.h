@@ -4,6 +4,13 @@ namespace engine::glsl {
 
 // Meshes, instanced: per-vertex position, normal, uv; per-instance model
 // matrix, tint and parameters (x metallic, zw texture offset).
+//
+// Compiled with ANIMATED defined, the same shader plays meshes from a baked
+// animation map: each vertex reads its position and normal from the map by
+// its index, at the copy's own time (iAnim: time, length, first row, rows;
+// negative rows hold the last row), blending the two rows around it. Row i of
+// a clip is time i / rows x length; the map holds positions in its left half
+// and normals in its right half.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -14,44 +21,12 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
-uniform mat4 uViewProjection;
-uniform vec2 uTextureScale;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out float vMetallic;
-void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
-  vUv = aUv * uTextureScale + iParams.zw;
-  vColor = iColor;
-  vMetallic = clamp(iParams.x, 0.0, 1.0);
-  gl_Position = uViewProjection * world;
-}
-)";
-
-// The same for meshes played from a baked animation map: each vertex reads
-// its position and normal from the map by its index, at the copy's own time
-// (iAnim: time, length, first row, rows; negative rows hold the last row),
-// blending the two rows around it. Row i of a clip is time i / rows x length;
-// the map holds positions in its left half and normals in its right half.
-inline constexpr const char* kAnimatedMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iParams;
+#ifdef ANIMATED
 layout(location = 9) in vec4 iAnim;
+uniform sampler2D uAnimMap;
+#endif
 uniform mat4 uViewProjection;
 uniform vec2 uTextureScale;
-uniform sampler2D uAnimMap;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -60,6 +35,7 @@ out float vMetallic;
 void main() {
   vec3 position = aPosition;
   vec3 normal = aNormal;
+#ifdef ANIMATED
   float rows = abs(iAnim.w);
   if (iAnim.y > 0.0 && rows >= 1.0) {
     float at = clamp(iAnim.x / iAnim.y, 0.0, 1.0) * rows;
@@ -79,6 +55,7 @@ void main() {
     position = mix(texelFetch(uAnimMap, p0, 0).xyz, texelFetch(uAnimMap, p1, 0).xyz, f);
     normal = mix(texelFetch(uAnimMap, p0 + ivec2(normals, 0), 0).xyz, texelFetch(uAnimMap, p1 + ivec2(normals, 0), 0).xyz, f);
   }
+#endif
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(position, 1.0);
   vWorld = world.xyz;
