@@ -2,10 +2,9 @@
 // upgrades on the menu and the end screen, takes the roulette's video claim
 // on every third win and watches the video of a weapon offer that outshoots
 // its gun; `--bot-spend none` buys nothing, claims normally and declines.
-#include "engine/log/Logger.h"
-#include "engine/storage/KeyValueStore.h"
 #include "support/BinaryRun.h"
 #include "support/LevelContent.h"
+#include "support/SavedGame.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +34,6 @@ struct SpendRun {
   std::vector<nlohmann::json> events;
 };
 
-nlohmann::json SavedRecord(const fs::path& dataFolder) {
-  engine::LoggerOptions quiet;
-  quiet.console = false;
-  engine::Logger log(quiet);
-  auto store = engine::KeyValueStore::OpenFile(dataFolder / "store.db", log);
-  const std::string text = store->GetString("MarchFireUserData");
-  return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
-}
-
 // Six easy levels of 100 coins each, played from a fresh record.
 SpendRun Play(const std::string& spending) {
   std::vector<std::string> rows;
@@ -59,7 +49,7 @@ SpendRun Play(const std::string& spending) {
   SpendRun result;
   result.levels = content.PlayIn(data, kLevels, "--seed 3 --bot-spend " + spending + " --events " + events, &run);
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  result.record = SavedRecord(data);
+  result.record = testsupport::SavedRecord(data);
   std::ifstream in(events);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) result.events.push_back(nlohmann::json::parse(line));

@@ -6,6 +6,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "support/BinaryRun.h"
 #include "support/LevelContent.h"
+#include "support/SavedGame.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ namespace fs = std::filesystem;
 using testsupport::BinaryRun;
 using testsupport::LevelContent;
 using testsupport::Row;
+using testsupport::StoredText;
+using testsupport::SavedRecord;
 
 constexpr const char* kRecordKey = "MarchFireUserData";
 
@@ -41,18 +44,6 @@ engine::LoggerOptions Silent() {
   engine::LoggerOptions options;
   options.console = false;
   return options;
-}
-
-// The saved text under `key` in a data folder's store (empty when absent).
-std::string StoredText(const std::string& dataFolder, const std::string& key) {
-  engine::Logger log(Silent());
-  auto store = engine::KeyValueStore::OpenFile(fs::path(dataFolder) / "store.db", log);
-  return store->GetString(key);
-}
-
-nlohmann::json StoredRecord(const std::string& dataFolder) {
-  const std::string text = StoredText(dataFolder, kRecordKey);
-  return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
 }
 
 void WriteRecord(const std::string& dataFolder, const nlohmann::json& record) {
@@ -96,7 +87,7 @@ TEST(PersistenceTest, ASecondLaunchContinuesWithTheCoinsUpgradesWeaponsAndSettin
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(first[0]["result"], "win");
-  nlohmann::json record = StoredRecord(data);
+  nlohmann::json record = SavedRecord(data);
   ASSERT_TRUE(record.is_object()) << "the first launch wrote no player record";
   EXPECT_EQ(record["LevelMap"], 2);
   EXPECT_EQ(record["Coins"], first[0]["coins"]) << "the level's reward is in the saved balance";
@@ -117,7 +108,7 @@ TEST(PersistenceTest, ASecondLaunchContinuesWithTheCoinsUpgradesWeaponsAndSettin
   EXPECT_GT(second[0]["crowd_start"].get<int>(), first[0]["crowd_start"].get<int>())
       << "the start-crowd upgrade bought between launches";
 
-  const nlohmann::json after = StoredRecord(data);
+  const nlohmann::json after = SavedRecord(data);
   EXPECT_EQ(after["LevelMap"], 3);
   EXPECT_EQ(after["Coins"].get<int>(), first[0]["coins"].get<int>() + second[0]["coins"].get<int>());
   EXPECT_EQ(after["LevelNumberStartChar"], 3);
@@ -202,7 +193,7 @@ TEST(PersistenceTest, ADamagedStoreIsSetAsideReportedAndTheGameStartsFresh) {
   std::ifstream kept(fs::path(data) / "store.db.corrupt-1");
   std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "this is not a database, it is a shopping list");
-  EXPECT_EQ(StoredRecord(data)["LevelMap"], 2) << "the new store works";
+  EXPECT_EQ(SavedRecord(data)["LevelMap"], 2) << "the new store works";
 }
 
 TEST(PersistenceTest, FreshSetsTheSavedGameAsideAndStartsANewOne) {
@@ -211,14 +202,14 @@ TEST(PersistenceTest, FreshSetsTheSavedGameAsideAndStartsANewOne) {
   BinaryRun run;
   content.PlayIn(data, 2, "", &run);
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  ASSERT_EQ(StoredRecord(data)["LevelMap"], 3);
+  ASSERT_EQ(SavedRecord(data)["LevelMap"], 3);
   const std::string command = std::string(MF_BINARY) + " --quiet --fresh --content " + content.Content() +
                               " --data-dir " + data + " run --headless --autoplay --levels 1 --summary - 2>&1";
   run = testsupport::RunCommandLine(command);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find("\"level\":1,"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("store.db.before-fresh-1"), std::string::npos) << run.out;
-  EXPECT_EQ(StoredRecord(data)["LevelMap"], 2);
+  EXPECT_EQ(SavedRecord(data)["LevelMap"], 2);
   engine::Logger log(Silent());
   auto kept = engine::KeyValueStore::OpenFile(fs::path(data) / "store.db.before-fresh-1", log);
   EXPECT_EQ(nlohmann::json::parse(kept->GetString(kRecordKey))["LevelMap"], 3) << "the old game is still there";
@@ -275,7 +266,7 @@ TEST(PersistenceTest, KillingTheGameAtAnyMomentNeverBreaksTheStoreNorLosesAFinis
     for (const auto& entry : fs::directory_iterator(data)) {
       EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
     }
-    const nlohmann::json record = StoredRecord(data);
+    const nlohmann::json record = SavedRecord(data);
     if (record.is_null()) continue;  // killed before the first save
     // At most the level being played is lost: nothing saved goes backwards,
     // and every level reported finished is paid in the saved balance.

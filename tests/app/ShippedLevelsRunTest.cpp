@@ -2,9 +2,9 @@
 // end fights resolve without the last-guard timeout, and every level's
 // summary reports coins that are in the saved balance (the bot buys nothing,
 // so the balance is the sum of the claims).
-#include "engine/log/Logger.h"
-#include "engine/storage/KeyValueStore.h"
 #include "support/BinaryRun.h"
+#include "support/LevelContent.h"
+#include "support/SavedGame.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ShippedContent() {
-  const char* dir = std::getenv("MF_CONTENT_DIR");
-  return dir != nullptr ? fs::path(dir) : fs::path("content");
-}
-
-nlohmann::json SavedRecord(const fs::path& dataFolder) {
-  engine::LoggerOptions quiet;
-  quiet.console = false;
-  engine::Logger log(quiet);
-  auto store = engine::KeyValueStore::OpenFile(dataFolder / "store.db", log);
-  const std::string text = store->GetString("MarchFireUserData");
-  return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
-}
-
 TEST(ShippedLevelsRunTest, TheFirstLevelsEndWithoutTheFightTimeoutAndPayIntoTheSavedBalance) {
   // Seed 1's levels 3 and 5 once waited for the timeout: enemies the crowd
   // had outran were still walking to the finish when the arena was empty.
   testsupport::TempFolder temp("mf-shipped-levels");
   const fs::path data = temp.Create() / "data";
-  const std::string command = std::string(MF_BINARY) + " --quiet --content " + ShippedContent().string() +
+  const std::string command = std::string(MF_BINARY) + " --quiet --content " + testsupport::ShippedContent().string() +
                               " --data-dir " + data.string() +
                               " run --headless --autoplay --bot-spend none --levels 5 --seed 1 --summary - 2>&1";
   const testsupport::BinaryRun run = testsupport::RunCommandLine(command);
@@ -60,7 +46,7 @@ TEST(ShippedLevelsRunTest, TheFirstLevelsEndWithoutTheFightTimeoutAndPayIntoTheS
       EXPECT_GT(level["coins"].get<int64_t>(), 0);
     }
   }
-  const nlohmann::json record = SavedRecord(data);
+  const nlohmann::json record = testsupport::SavedRecord(data);
   ASSERT_TRUE(record.is_object()) << "no saved player record";
   EXPECT_EQ(record["Coins"].get<int64_t>(), paid) << "what the summaries report is what the saved balance holds";
 }
