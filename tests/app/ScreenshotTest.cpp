@@ -60,6 +60,17 @@ struct Image {
   }
 };
 
+// The PNG as RGB rows; no pixels when it cannot be read (stbi_failure_reason says why).
+Image LoadPng(const std::filesystem::path& png) {
+  Image image;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
+  if (pixels == nullptr) return image;
+  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  stbi_image_free(pixels);
+  return image;
+}
+
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,12 +111,8 @@ TEST_F(ScreenshotTest, TheDemoSceneComesOutWithItsColoursInPlace) {
   ASSERT_TRUE(std::regex_search(run.out, match, std::regex("540x960, 30 frames, ([0-9]+) draw calls"))) << run.out;
   EXPECT_LE(std::stoi(match[1]), 40);
 
-  Image image;
-  int channels = 0;
-  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
-  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
-  stbi_image_free(pixels);
+  const Image image = LoadPng(png);
+  ASSERT_FALSE(image.rgb.empty()) << stbi_failure_reason();
   ASSERT_EQ(image.width, 540);
   ASSERT_EQ(image.height, 960);
 
@@ -169,12 +176,8 @@ TEST_F(ScreenshotTest, TheEnemyKindsTemplatesAllComeOutOnThePreviewStage) {
                                          " preview EnemyBoss EnemyNinja EnemyBomb EnemyGiant TruckEnemy BarrelTrap "
                                          "SkillSlam SkillRain --screenshot " + png.string()));
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  Image image;
-  int channels = 0;
-  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
-  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
-  stbi_image_free(pixels);
+  const Image image = LoadPng(png);
+  ASSERT_FALSE(image.rgb.empty()) << stbi_failure_reason();
   // Across the row: red stick-men at the left, the olive truck in the middle,
   // the slam's orange ring at the right.
   const auto red = [](int r, int g, int b) { return r > g + 120 && r > b + 120; };
@@ -196,12 +199,8 @@ TEST_F(ScreenshotTest, TheShippedCrowdDrawnFromItsAnimationMapStandsOnTheRoad) {
                                          " run --headless --autoplay --seed 1 --max-frames 900 --screenshot " +
                                          png.string()));
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  Image image;
-  int channels = 0;
-  unsigned char* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
-  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
-  stbi_image_free(pixels);
+  const Image image = LoadPng(png);
+  ASSERT_FALSE(image.rgb.empty()) << stbi_failure_reason();
   // Seed 1 at frame 900: about twenty soldiers at the left of the road,
   // behind a gate.
   const auto blue = [](int r, int g, int b) { return b > r + 80 && b > g + 30; };
