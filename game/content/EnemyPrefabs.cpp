@@ -1,5 +1,6 @@
 #include "game/content/EnemyPrefabs.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -234,11 +235,12 @@ void BuildTruck(Node& root) {
   auto& collider = root.AddComponent<engine::BoxCollider>(Vector3(4.8f, 2.4f, 7.8f), Vector3(0.0f, 1.2f, 0.0f));
   collider.SetTrigger(true);
 
-  auto& drift = model.AddComponent<QB_TruckEnemyEventAnimation>();
-  drift.driftSeconds = 0.5f;
+  // The rig's Model channel skids the body; the drift's end lets the riders off.
+  auto& player = root.AddComponent<engine::Animator>();
+  if (auto rig = CharacterRigs::Of(world).Get("truck")) player.SetController(std::move(rig));
+  model.AddComponent<QB_TruckEnemyEventAnimation>().Watch(player);
   auto& animator = root.AddComponent<TruckAnimator>();
-  animator.model = &model;
-  animator.driftState = &drift;
+  animator.animator = &player;
   animator.painted = painted;
 
   auto& truck = root.AddComponent<QB_TruckEnemyController>();

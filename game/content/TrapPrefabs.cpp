@@ -40,6 +40,7 @@ using prefab::Translucent;
 
 constexpr float kHalfRoad = 0.5f * kLevelRoadWidth;
 constexpr float kPi = 3.14159265f;
+constexpr Vector3 kAxisX{1.0f, 0.0f, 0.0f};
 constexpr Vector3 kAxisZ{0.0f, 0.0f, 1.0f};
 
 // ---------------------------------------------------------------- shared parts
@@ -107,7 +108,7 @@ void BuildSawBlade(Node& blade, float radius) {
           {90.0f, 0.0f, 0.0f});
   AddPart(spinner, "Mark", PrimitiveType::Box, HazardDark(world), {0.0f, 0.55f * radius, 0.0f},
           {0.08f, 0.35f * radius, 0.09f});
-  LoopSpin(spinner, kAxisZ, 540.0f);
+  AttachMotion(spinner, SpinController("", spinner.GetLocalRotation(), kAxisZ, 540.0f));
 }
 
 // A slot across the road the saw or bomb runs in, with its two end stops.
@@ -148,10 +149,13 @@ void BuildAxeSwing(Node& root) {
   Node& head = AddNode(arm, "Head", {0.0f, -4.5f, 0.0f});
   BuildAxeHead(head, 1.4f, 0.9f);
   AddContact(head, trap, {1.2f, 1.0f, 0.7f}, Vector3(0.0f));
-  trap.animator = &arm;
   trap.root = &arm;
   trap.limitAngle = 50.0f;
   trap.speed = 1.0f;
+  // Full swings there and back take two seconds at speed 1.
+  const float period = 2.0f / trap.speed;
+  trap.animator = &AttachMotion(root, SwingController("Arm", arm.GetLocalRotation(), kAxisZ, trap.limitAngle, period,
+                                                      trap.animName));
 }
 
 void BuildAxe360(Node& root) {
@@ -196,6 +200,9 @@ void BuildGreatAxe(Node& root) {
   trap.blade = &arm;
   trap.limitLeft = -55.0f;
   trap.limitRight = 55.0f;
+  const float period = 2.4f / trap.moveSpeed;
+  trap.animator = &AttachMotion(root, SwingController("Arm", arm.GetLocalRotation(), kAxisX,
+                                                      0.5f * (trap.limitRight - trap.limitLeft), period, "ActiveTrap"));
 }
 
 void BuildSawSlide(Node& root) {
