@@ -10,9 +10,11 @@
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
 #include "game/tables/AuthoredTables.h"
+#include "game/content/CharacterRigs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/content/PrefabParts.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/units/QB_BridgeEnemies.h"
 #include "game/units/traps/BladeTraps.h"
 #include "game/units/traps/PushTraps.h"
@@ -531,12 +533,15 @@ void BuildBridgeJumper(Node& root) {
   AddPart(model, "Torso", PrimitiveType::Capsule, skin, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
   AddPart(model, "Head", PrimitiveType::Sphere, skin, {0.0f, 1.42f, 0.0f}, Vector3(0.32f));
   AddPart(model, "Bandana", PrimitiveType::Cylinder, dark, {0.0f, 1.5f, 0.0f}, {0.34f, 0.04f, 0.34f});
+  // Limbs hang from hip and shoulder joints, which content/animations/jumper.anim swings.
+  auto limb = [&](const char* name, Vector3 joint, float length, float thickness) {
+    Node& pivot = AddNode(model, name, joint);
+    AddPart(pivot, "Mesh", PrimitiveType::Capsule, skin, {0.0f, -0.5f * length, 0.0f},
+            {thickness, 0.5f * length, thickness});
+  };
   for (float side : {-1.0f, 1.0f}) {
-    AddPart(model, side < 0 ? "LegL" : "LegR", PrimitiveType::Capsule, skin, {side * 0.1f, 0.32f, 0.0f},
-            {0.13f, 0.32f, 0.13f});
-    // Arms up, ready to leap.
-    AddPart(model, side < 0 ? "ArmL" : "ArmR", PrimitiveType::Capsule, skin, {side * 0.3f, 1.25f, 0.0f},
-            {0.1f, 0.24f, 0.1f}, {0.0f, 0.0f, side * 30.0f});
+    limb(side < 0 ? "LegL" : "LegR", {side * 0.1f, 0.64f, 0.0f}, 0.64f, 0.13f);
+    limb(side < 0 ? "ArmL" : "ArmR", {side * 0.22f, 1.12f, 0.0f}, 0.48f, 0.1f);
   }
   Node& shadow = AddNode(root, "Shadow", {0.0f, 0.02f, 0.0f});
   shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
@@ -556,6 +561,8 @@ void BuildBridgeJumper(Node& root) {
   jumper.shadow = &shadow;
   jumper.TIME_JUMP_UP = 0.45f;
   jumper.TIME_DROP_DOWN = 0.55f;
+  // A few per bridge: the engine's player moves them, no baked map needed.
+  jumper.mAnimator = &AttachCharacterAnimation(root, "jumper", {});
 }
 
 void BuildBridge(Node& root, float deckHeight) {
