@@ -1,6 +1,8 @@
 // The enemy kinds, trucks and barrels as the game scene builds them, driven
 // frame by frame as the game manager's playing pass drives them.
+#include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
+#include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/PoolManager.h"
 #include "game/core/GameEvents.h"
@@ -17,6 +19,7 @@
 #include "game/units/enemies/QB_EnemyNinjaController.h"
 #include "game/units/enemies/QB_EnemyTruckController.h"
 #include "game/units/enemies/QB_TruckEnemyController.h"
+#include "game/units/enemies/QB_TruckEnemyEventAnimation.h"
 #include "tests/game/level/LevelSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +134,48 @@ TEST_F(EnemyKindsTest, ATruckThatHitsTheCrowdStopsAndLetsItsRidersOffWhenTheDrif
     EXPECT_LT(glm::distance(Vector3(at.x, 0.0f, at.z), Vector3(seats[i].x, 0.0f, seats[i].z)), 0.2f) << i;
     EXPECT_FLOAT_EQ(at.y, 0.0f) << "down on the road";
   }
+}
+
+TEST_F(EnemyKindsTest, TheDriftPlaysOnTheTrucksAnimatorAndItsEndEventLetsTheRidersOffThatFrame) {
+  Reserve();
+  Soldier({0.0f, 0.0f, 0.0f});
+  auto& truck = Spawn<game::QB_TruckEnemyController>("TruckEnemy", {0.0f, 0.0f, 10.0f}, "V01");
+  truck.SpawnEnemy(6, Row("V01"), game::EnemyConfig{});
+  ASSERT_NE(truck.mAnimator, nullptr);
+  engine::Animator* animator = truck.mAnimator->animator;
+  ASSERT_NE(animator, nullptr);
+  const engine::Node* body = truck.GetNode().Find("Model");
+  ASSERT_NE(body, nullptr);
+  Play(1);
+  EXPECT_EQ(animator->CurrentState(), "Run");
+  for (int i = 0; i < 120 && !truck.hadContact; ++i) Play(1);
+  ASSERT_TRUE(truck.hadContact);
+  EXPECT_EQ(truck.mAnimator->Current(), "Drift") << "the trigger is taken on the frame of the crash";
+  // The riders stay aboard while the skid turns the body, and leave on the
+  // frame the half-second drift clip reaches its end (the frame of the crash
+  // counts as its first), not a frame sooner or later.
+  int frames = 1;
+  float yaw = 0.0f;
+  while (frames < 60 && scene.manager.listEnemy.empty()) {
+    EXPECT_FALSE(animator->IsFinished()) << frames;
+    EXPECT_EQ(truck.listEnemies.size(), 6u);
+    const float now = engine::Angle(engine::kIdentityRotation, body->GetLocalRotation());
+    EXPECT_GE(now, yaw - 1e-3f) << "the skid turns one way";
+    yaw = now;
+    Play(1);
+    ++frames;
+  }
+  EXPECT_TRUE(animator->IsFinished());
+  EXPECT_EQ(frames, static_cast<int>(std::ceil(0.5f / world->GetTime().FixedStep() - 1e-3f)));
+  EXPECT_EQ(scene.manager.listEnemy.size(), 6u);
+  EXPECT_TRUE(truck.listEnemies.empty());
+  EXPECT_NEAR(engine::Angle(engine::Euler(0.0f, 35.0f, 0.0f), body->GetLocalRotation()), 0.0f, 1e-2f)
+      << "it stands skidded round";
+  // Shot afterwards, it lurches over from where it stopped.
+  truck.TakeDamage(1000.0f);
+  Play(30);
+  EXPECT_EQ(animator->CurrentState(), "DriftDead");
+  EXPECT_NEAR(engine::Angle(engine::Euler(0.0f, 35.0f, 12.0f), body->GetLocalRotation()), 0.0f, 1e-2f);
 }
 
 TEST_F(EnemyKindsTest, ATruckShotDownBeforeItsDriftEndsTakesItsRidersWithIt) {
