@@ -11,6 +11,7 @@
 #include "game/data/UserData.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/effects/AnimationInstancingController.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/tables/UnitCollection.h"
 #include "game/units/BulletController.h"
@@ -199,6 +200,52 @@ TEST_F(EnemyKindsTest, ATruckShotDownBeforeItsDriftEndsTakesItsRidersWithIt) {
   EXPECT_EQ(truck.spawnPoint->GetChildCount(), 0u);
   truck.OnDrift();
   EXPECT_TRUE(scene.manager.listEnemy.empty()) << "a late drift end of a dead truck does nothing";
+}
+
+// The kinds that carry accessories on their figure stay on the engine's
+// animation player, so the accessories swing and fall with them.
+TEST_F(EnemyKindsTest, TheGiantNinjaBombCarrierAndBossRunAttackAndFallOnTheAnimationPlayer) {
+  struct Case {
+    const char* pool;
+    const char* row;
+    bool chases;  // the boss never looks for the crowd
+  };
+  const Case cases[] = {
+      {"EnemyGiant", "S11", true},
+      {"EnemyNinja", "S01", true},
+      {"EnemyBomb", "D01", true},
+      {"EnemyBoss", "B01", false},
+  };
+  Reserve();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pool);
+    auto& enemy = Spawn<game::QB_EnemyController>(c.pool, {0.0f, 0.0f, 14.0f}, c.row);
+    auto* handler = dynamic_cast<game::QB_AnimationHandler*>(enemy.animatorManager);
+    ASSERT_NE(handler, nullptr) << "played by the engine's animation player, not a baked map";
+    ASSERT_NE(handler->animator, nullptr);
+    EXPECT_EQ(enemy.GetNode().GetComponentInChildren<game::QB_MeshAnimationHandler>(true), nullptr);
+    engine::Node* leg = enemy.GetNode().Find("Model/LegLeft");
+    engine::Node* model = enemy.GetNode().Find("Model");
+    ASSERT_NE(leg, nullptr);
+    Play(2);
+    EXPECT_EQ(handler->PlayingAnimation(), "Run");
+    const engine::Quaternion stride = leg->GetLocalRotation();
+    Play(6);
+    EXPECT_GT(engine::Angle(stride, leg->GetLocalRotation()), 5.0f) << "the legs swing";
+
+    if (c.chases) {
+      // A soldier within reach: the enemy's own look-out starts the attack.
+      game::QB_CharacterController& soldier = Soldier(enemy.GetNode().GetPosition() + Vector3(0.0f, 0.0f, -6.0f));
+      for (int i = 0; i < 10 && handler->PlayingAnimation() != "Attack"; ++i) Play(1);
+      EXPECT_EQ(handler->PlayingAnimation(), "Attack");
+      soldier.GetNode().SetPosition({40.0f, 0.0f, -40.0f});
+    }
+    enemy.TakeDamage(1e6f);
+    Play(30);
+    EXPECT_EQ(handler->PlayingAnimation(), "Dead");
+    EXPECT_NEAR(engine::Angle(engine::Euler(-90.0f, 0.0f, 0.0f), model->GetLocalRotation()), 0.0f, 1.0f)
+        << "it lies on its back";
+  }
 }
 
 TEST_F(EnemyKindsTest, ABrokenBarrelScattersCoinsAndPaysTheWholeCoinsOfItsRow2Point5SecondsLater) {
