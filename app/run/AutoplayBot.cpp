@@ -479,10 +479,11 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
   float halfLow = mover.limitLeft;
   float halfHigh = mover.limitRight;
   const GateRead* read = nullptr;
+  int afterLeft = 0;
+  int afterRight = 0;
   if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
-    const int afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
-    const int afterRight =
-        CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
+    afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
+    afterRight = CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
     if (skill == BotSkill::Player) {
       read = &ReadOf(*bestGate, std::max(afterLeft, afterRight), std::min(afterLeft, afterRight));
       // Not read yet: the player goes on as if no gate were there.
@@ -490,9 +491,6 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
     }
   }
   if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
-    const int afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
-    const int afterRight =
-        CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
     const float leftX = laneX(bestGate->colLeft->GetPosition());
     const float rightX = laneX(bestGate->colRight->GetPosition());
     if (afterLeft != afterRight) {
