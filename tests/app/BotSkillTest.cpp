@@ -1,7 +1,8 @@
 // How the autoplay bot steers, through the real binary: `--bot-skill exact`
-// takes the better half of every gate; `--bot-skill player` (the default)
-// now and then takes the worse one of two close halves, so its crowd varies
-// from seed to seed, and the same seed plays the same level every time.
+// takes the better half of every gate and dodges every moving trap;
+// `--bot-skill player` (the default) now and then takes the worse one of two
+// close halves and notices a trap late, so its crowd varies from seed to
+// seed, and the same seed plays the same level every time.
 #include "support/BinaryRun.h"
 #include "support/LevelContent.h"
 
@@ -30,9 +31,19 @@ LevelContent& CloseGates() {
   return content;
 }
 
+// Sliding saws and moving mines in turn after a gate that makes 22 soldiers.
+constexpr int kDodgedCrowd = 22;
+
+LevelContent& MovingHazards() {
+  static LevelContent content({Row(1, "Normal", 20,
+                                   {"Start", "", "Gate:0.5;Add-Blue-20;Add-Blue-20", "", "", "Obstacle:SawSlide", "", "",
+                                    "Obstacle:BombMoving", "", "", "Obstacle:SawSlide", "", "", "Obstacle:BombMoving", "",
+                                    "", "Obstacle:SawSlide", "", "", "Obstacle:BombMoving", "", "", "End"})});
+  return content;
+}
+
 // The summary line of the one level, played from a fresh record.
-nlohmann::json PlayOnce(const std::string& options) {
-  LevelContent& content = CloseGates();
+nlohmann::json PlayOnce(const std::string& options, LevelContent& content = CloseGates()) {
   static int runs = 0;
   const std::string command = std::string(MF_BINARY) + " --quiet --content " + content.Content() + " --data-dir " +
                               content.DataFolder("run" + std::to_string(runs++)) +
@@ -72,6 +83,18 @@ TEST(BotSkillTest, ThePlayerBotMixesCloseHalvesUpDifferentlyOnEachSeedAndTheSame
   }
   EXPECT_TRUE(mixedUp) << "three seeds and fifteen close gates without one mix-up";
   EXPECT_GE(crowds.size(), 2u) << "every seed played the gates alike";
+}
+
+TEST(BotSkillTest, TheExactBotDodgesEveryMovingTrapAndThePlayerNoticesSomeTooLate) {
+  bool hit = false;
+  for (const int seed : {1, 2, 3}) {
+    const nlohmann::json exact = PlayOnce("--bot-skill exact --seed " + std::to_string(seed), MovingHazards());
+    EXPECT_EQ(exact.value("crowd_end", 0), kDodgedCrowd) << "seed " << seed << ": " << exact.dump();
+    const nlohmann::json player = PlayOnce("--bot-skill player --seed " + std::to_string(seed), MovingHazards());
+    EXPECT_EQ(player.value("crowd_max", 0), kDodgedCrowd) << player.dump();
+    hit = hit || player.value("crowd_end", 0) < kDodgedCrowd;
+  }
+  EXPECT_TRUE(hit) << "three seeds and nine moving traps without one caught late";
 }
 
 }  // namespace
