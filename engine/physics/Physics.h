@@ -111,6 +111,11 @@ class Physics final : public PhysicsSystem {
   int SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
                          std::span<SweepHit> results, uint32_t layerMask = kAllLayers,
                          QueryTriggers triggers = QueryTriggers::Collide);
+  // The same colliders in the same order, without the distances: cheaper, as
+  // where a lone touch begins is never worked out.
+  int SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                         std::span<Collider*> results, uint32_t layerMask = kAllLayers,
+                         QueryTriggers triggers = QueryTriggers::Collide);
 
   // Layer collision matrix; every layer meets every layer until told otherwise.
   // The matrix is symmetric.

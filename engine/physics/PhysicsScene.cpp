@@ -424,7 +424,7 @@ void PhysicsScene::Overlap(const WorldShape& shape, uint32_t layerMask, QueryTri
 }
 
 void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint32_t layerMask, QueryTriggers triggers,
-                               std::vector<SweepHit>& out) {
+                               std::vector<SweepHit>& out, bool distances) {
   SyncPending();
   out.clear();
   sweepHits.clear();
@@ -443,9 +443,16 @@ void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint3
       if (proxy.collider == nullptr) return;
       if (triggers == QueryTriggers::Ignore && proxy.trigger) return;
       if (!bounds.Overlaps(proxy.bounds)) return;
+      if (!distances) {
+        if (SphereSweepTouches(proxy.World(), from, to, radius)) sweepHits.push_back({-1.0f, &proxy});
+        return;
+      }
       const float fraction = SphereSweepEntry(proxy.World(), from, to, radius);
       if (fraction >= 0.0f) sweepHits.push_back({fraction, &proxy});
     });
+  }
+  if (!distances && sweepHits.size() > 1) {
+    for (SweepCandidate& hit : sweepHits) hit.fraction = SphereSweepEntry(hit.proxy->World(), from, to, radius);
   }
   std::sort(sweepHits.begin(), sweepHits.end(), [](const SweepCandidate& a, const SweepCandidate& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.proxy->pid < b.proxy->pid;

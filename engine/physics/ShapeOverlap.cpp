@@ -278,6 +278,14 @@ float SphereSweepEntry(const WorldShape& shape, glm::vec3 from, glm::vec3 to, fl
   return inside;
 }
 
+bool SphereSweepTouches(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius) {
+  const float closest = PathGap(shape, from, to, radius);
+  if (closest > kSurelyClear) return false;
+  // As deep in as this, the search's nearest point is inside too.
+  if (closest < -kSurelyClear) return true;
+  return SphereSweepEntry(shape, from, to, radius) >= 0.0f;
+}
+
 float SegmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 halfExtents) {
   return SegmentBoxDistanceSquaredImpl(p0, p1 - p0, halfExtents);
 }

@@ -218,16 +218,20 @@ void BulletSystem::BinCandidates(engine::Physics& physics, const uint32_t* layer
   engine::Vector3 low(INFINITY);
   engine::Vector3 high(-INFINITY);
   uint32_t anyMask = 0;
+  // Without branches, as in MarkBusy: a hole or a bullet meeting nothing
+  // widens nothing.
   for (size_t i = 0; i < owners.size(); ++i) {
-    if (owners[i] == nullptr) continue;
     const int layer = layers[i];
-    const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
-    if (mask == 0) continue;
+    const uint32_t layerMask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+    const uint32_t mask = owners[i] != nullptr ? layerMask : 0u;
     anyMask |= mask;
     const engine::Vector3 from = positions[i];
     const engine::Vector3 to = from + velocities[i] * deltaTime;
-    low = glm::min(low, glm::min(from, to) - radii[i]);
-    high = glm::max(high, glm::max(from, to) + radii[i]);
+    const bool counts = mask != 0;
+    const engine::Vector3 stepLow = glm::min(from, to) - radii[i];
+    const engine::Vector3 stepHigh = glm::max(from, to) + radii[i];
+    low = glm::min(low, counts ? stepLow : engine::Vector3(INFINITY));
+    high = glm::max(high, counts ? stepHigh : engine::Vector3(-INFINITY));
   }
   if (anyMask == 0) return;
   // Whatever a step's sweep can touch lies in this box, so touches the box.
@@ -318,7 +322,7 @@ bool BulletSystem::Sweep(size_t slot, engine::Physics& physics, uint32_t mask, e
   engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), hitsSection);
   BulletController* bullet = owners[slot];
   for (int i = 0; i < count; ++i) {
-    engine::Collider* other = hits[static_cast<size_t>(i)].collider;
+    engine::Collider* other = hits[static_cast<size_t>(i)];
     if (other != nullptr && bullet->TryHit(*other)) return true;
   }
   return false;

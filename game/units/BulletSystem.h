@@ -128,7 +128,7 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   std::vector<engine::MeshInstance> lookCopies;  // its copy, placed at the origin
   std::vector<engine::Vector3> placedAt;         // where its node was left while batched
   size_t holes = 0;
-  std::vector<engine::SweepHit> hits;  // one sweep's results, reused
+  std::vector<engine::Collider*> hits;  // one sweep's colliders, nearest first, reused
   std::vector<engine::Renderer*> rendererScratch;
 
   // The batches, one per mesh and material.
