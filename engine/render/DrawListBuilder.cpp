@@ -164,8 +164,9 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // lets those misses overlap instead of queuing one after another.
   const std::vector<Renderer*>& live = registry.Renderers();
   const size_t liveCount = live.size();
-  // Three stages: the renderer, then its node (read from the renderer), then
-  // the node's parent (a moved part's matrix is refreshed from it).
+  // Three stages: the renderer, then its node and its overrides (read from
+  // the renderer), then the node's parent (a moved part's matrix is
+  // refreshed from it).
   constexpr size_t kRendererAhead = 24;
   constexpr size_t kNodeAhead = 12;
   constexpr size_t kParentAhead = 6;
@@ -177,7 +178,10 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) live[i + kNodeAhead]->GetNode().PrefetchPose();
+    if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) {
+      live[i + kNodeAhead]->GetNode().PrefetchPose();
+      live[i + kNodeAhead]->PropertyBlock().Prefetch();
+    }
     if (i + kParentAhead < liveCount && live[i + kParentAhead] != nullptr) {
       if (const Node* parent = live[i + kParentAhead]->GetNode().GetParent()) parent->PrefetchPose();
     }

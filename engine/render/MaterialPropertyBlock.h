@@ -45,6 +45,11 @@ class MaterialPropertyBlock {
   void ApplyTo(PropertyId tint, PropertyId texture, glm::vec4& color, float& metallic, glm::vec2& offset) const;
 
   bool IsEmpty() const { return entries.empty(); }
+  // A hint for passes over many renderers: starts fetching the overrides,
+  // which live apart from the renderer, so that the wait overlaps other work.
+  void Prefetch() const {
+    if (!entries.empty()) __builtin_prefetch(entries.data());
+  }
   void Clear() { entries.clear(); }
 
   bool operator==(const MaterialPropertyBlock& other) const;
