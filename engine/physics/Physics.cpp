@@ -93,6 +93,10 @@ int Physics::SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direct
   return static_cast<int>(count);
 }
 
+void Physics::BoxesNear(const Aabb& area, std::vector<ColliderBox>& out, uint32_t layerMask, QueryTriggers triggers) {
+  scene->BoxesNear(area, layerMask, triggers, out);
+}
+
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   if (layerA < 0 || layerA >= Layers::kCount || layerB < 0 || layerB >= Layers::kCount) return;
   uint32_t mask = scene->LayerCollisionMask(layerA);

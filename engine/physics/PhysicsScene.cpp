@@ -423,6 +423,24 @@ void PhysicsScene::Overlap(const WorldShape& shape, uint32_t layerMask, QueryTri
   for (ColliderProxy* proxy : queryHits) out.push_back(proxy->collider);
 }
 
+void PhysicsScene::BoxesNear(const Aabb& area, uint32_t layerMask, QueryTriggers triggers,
+                             std::vector<ColliderBox>& out) {
+  SyncPending();
+  out.clear();
+  const uint32_t current = ++stamp;
+  for (const SpatialHash& grid : grids) {
+    grid.Query(area, layerMask, [&](uint32_t slot) {
+      if (stamps[slot] == current) return;
+      stamps[slot] = current;
+      const ColliderProxy& proxy = *colliderSlots[slot];
+      if (proxy.collider == nullptr) return;
+      if (triggers == QueryTriggers::Ignore && proxy.trigger) return;
+      if (!area.Overlaps(proxy.bounds)) return;
+      out.push_back({proxy.bounds, proxy.layerBit});
+    });
+  }
+}
+
 void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint32_t layerMask, QueryTriggers triggers,
                                std::vector<SweepHit>& out, bool distances) {
   SyncPending();

@@ -234,20 +234,16 @@ void BulletSystem::BinCandidates(engine::Physics& physics, const uint32_t* layer
     high = glm::max(high, counts ? stepHigh : engine::Vector3(-INFINITY));
   }
   if (anyMask == 0) return;
-  // Whatever a step's sweep can touch lies in this box, so touches the box.
-  const engine::Vector3 centre = 0.5f * (low + high);
-  found = physics.OverlapBox(centre, 0.5f * (high - low) + kQueryMargin, engine::kIdentityRotation, anyMask);
-  if (found.empty()) return;
+  // Whatever a step's sweep can touch lies in this box, so its box touches
+  // the box; the boxes alone are what the bins need.
+  physics.BoxesNear({low - kQueryMargin, high + kQueryMargin}, candidates, anyMask);
+  if (candidates.empty()) return;
 
   engine::Vector3 spanLow(INFINITY);
   engine::Vector3 spanHigh(-INFINITY);
-  for (engine::Collider* collider : found) {
-    Candidate candidate;
-    candidate.bounds = collider->GetBounds();
-    candidate.layerBit = engine::Layers::MaskOf(collider->GetNode().GetLayer());
+  for (const Candidate& candidate : candidates) {
     spanLow = glm::min(spanLow, candidate.bounds.min);
     spanHigh = glm::max(spanHigh, candidate.bounds.max);
-    candidates.push_back(candidate);
   }
   const float widest = std::max(spanHigh.x - spanLow.x, spanHigh.z - spanLow.z);
   cellSize = std::max(kCellSize, widest / static_cast<float>(kMaxGridCells));

@@ -141,11 +141,7 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
 
   // The frame's candidates: boxes on a grid over x and z, each cell's
   // entries contiguous (cellStart[c] .. cellStart[c + 1]).
-  struct Candidate {
-    engine::Aabb bounds;
-    uint32_t layerBit = 0;
-  };
-  std::vector<engine::Collider*> found;
+  using Candidate = engine::ColliderBox;
   std::vector<Candidate> candidates;
   std::vector<uint32_t> cellStart;
   std::vector<uint32_t> cellEntries;
