@@ -318,14 +318,16 @@ MeshInstance DrawListBuilder::MaterialInstanceOf(const Material& material) {
 void DrawListBuilder::ApplyBlock(const MaterialPropertyBlock& block, const Material& material, MeshInstance& instance) {
   if (block.IsEmpty()) return;
   glm::vec2 offset(instance.params.z, instance.params.w);
-  block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset);
+  // Only copies playing a baked map read the time and length; a renderer
+  // sets its own time. All in the one pass over the block.
+  glm::vec2 animation(instance.anim.x, instance.anim.y);
+  const bool animated = instance.anim.y != 0.0f;
+  block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset,
+                animated ? &animation : nullptr);
   instance.params.z = offset.x;
   instance.params.w = offset.y;
-  // Only copies playing a baked map read these; a renderer sets its own time.
-  if (instance.anim.y != 0.0f) {
-    if (auto time = block.FindFloat(ShaderProperty::AnimTime)) instance.anim.x = *time;
-    if (auto length = block.FindFloat(ShaderProperty::AnimLen)) instance.anim.y = *length;
-  }
+  instance.anim.x = animation.x;
+  instance.anim.y = animation.y;
 }
 
 MeshInstance DrawListBuilder::InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model) {
