@@ -5,7 +5,8 @@
 #              (engine/window, engine/render/gl, engine/audio/openal), nor the
 #              libraries those and the engine hide (SDL, OpenGL/GLEW, OpenAL,
 #              Bullet, SQLite, libcurl, libsndfile, stb, spdlog, tweeny);
-#   and inside game/ each room includes only the rooms below it (see the
+#   and inside game/ each room includes only the rooms below it, and units
+#   and the level see the game manager only through its interfaces (see the
 #   room rules further down).
 # The build enforces the engine and platform rules as well (each layer target
 # exports only its own folder); this check names the include and also covers
@@ -59,6 +60,12 @@ endforeach()
 foreach(room IN ITEMS core level units)
   check(game/${room} "${game_room}(ui|services|content)/"
         "the gameplay tells screens and services through game events and never includes them or the prefabs")
+endforeach()
+# Units and the level reach the game manager through the narrow interfaces it
+# implements (RunState, CrowdRoster, EnemyRegistry, LevelEnd), not its header.
+foreach(room IN ITEMS level units)
+  check(game/${room} [[#include[ \t]*"game/core/QB_Manager\.h"]]
+        "units and the level reach the game manager through its narrow interfaces, never QB_Manager.h")
 endforeach()
 check(game/services "${game_room}(core|level|units|ui|content)/"
       "the services hear the gameplay through game events and include no screens")

@@ -17,7 +17,7 @@ struct Segment {
   bool single = true;
 };
 
-Segment Locate(const std::vector<float>& times, float seconds) {
+Segment Locate(const std::vector<float>& times, float seconds, Ease ease) {
   const size_t count = times.size();
   if (count < 2 || seconds <= times.front()) return {0, 0.0f, true};
   if (seconds >= times.back()) return {count - 1, 0.0f, true};
@@ -29,7 +29,8 @@ Segment Locate(const std::vector<float>& times, float seconds) {
   }
   const float start = times[next - 1];
   const float span = times[next] - start;
-  return {next - 1, span > 0.0f ? (seconds - start) / span : 0.0f, false};
+  const float t = span > 0.0f ? (seconds - start) / span : 0.0f;
+  return {next - 1, ease == Ease::Linear ? t : Evaluate(ease, t), false};
 }
 
 template <class T>
@@ -60,14 +61,14 @@ Quaternion SlerpShortest(Quaternion a, Quaternion b, float t) {
 
 Vector3 AnimationTrack::SampleVector(float seconds) const {
   if (vectors.empty()) return property == TrackProperty::Scale ? kOne : kZero;
-  const Segment s = Locate(times, seconds);
+  const Segment s = Locate(times, seconds, ease);
   if (s.single) return vectors[s.first];
   return vectors[s.first] + s.t * (vectors[s.first + 1] - vectors[s.first]);
 }
 
 Quaternion AnimationTrack::SampleRotation(float seconds) const {
   if (rotations.empty()) return kIdentityRotation;
-  const Segment s = Locate(times, seconds);
+  const Segment s = Locate(times, seconds, ease);
   if (s.single) return rotations[s.first];
   return SlerpShortest(rotations[s.first], rotations[s.first + 1], s.t);
 }
@@ -99,6 +100,10 @@ void AnimationClip::AddRotationKey(std::string_view path, float seconds, Quatern
 
 void AnimationClip::AddEulerKey(std::string_view path, float seconds, Vector3 degrees) {
   AddRotationKey(path, seconds, Euler(degrees));
+}
+
+void AnimationClip::SetEase(std::string_view path, TrackProperty property, Ease ease) {
+  TrackFor(path, property).ease = ease;
 }
 
 const AnimationTrack* AnimationClip::FindTrack(std::string_view path, TrackProperty property) const {

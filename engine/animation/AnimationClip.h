@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/MathTypes.h"
+#include "engine/tween/Ease.h"
 
 #include <cstdint>
 #include <string>
@@ -21,10 +22,14 @@ struct AnimationTrack {
   std::vector<float> times;
   std::vector<Vector3> vectors;      // position and scale keys
   std::vector<Quaternion> rotations;  // rotation keys
+  // How each span between two keys is crossed: Linear, or eased (InOutSine
+  // makes a pendulum that slows at both ends of its swing).
+  Ease ease = Ease::Linear;
 
   size_t KeyCount() const { return times.size(); }
   // Before the first key the first value holds, after the last the last one;
-  // between keys position and scale interpolate linearly, rotation by slerp.
+  // between keys position and scale interpolate linearly, rotation by slerp,
+  // along the track's ease.
   Vector3 SampleVector(float seconds) const;
   Quaternion SampleRotation(float seconds) const;
 };
@@ -49,6 +54,8 @@ class AnimationClip {
   void AddRotationKey(std::string_view path, float seconds, Quaternion value);
   // Rotation given as Euler degrees (Z, then X, then Y, as Euler() takes them).
   void AddEulerKey(std::string_view path, float seconds, Vector3 degrees);
+  // The ease of a track between its keys (the track is made if need be).
+  void SetEase(std::string_view path, TrackProperty property, Ease ease);
 
   const std::vector<AnimationTrack>& Tracks() const { return tracks; }
   // The track of `path` and `property`, or nullptr.

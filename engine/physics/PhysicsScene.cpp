@@ -70,7 +70,7 @@ PhysicsScene::~PhysicsScene() {
 PhysicsScene* PhysicsScene::For(World& world, const char* who) {
   if (Physics* physics = Physics::Find(world)) return &physics->GetScene();
   if (world.GetPhysics() != nullptr) {
-    world.GetLog().Warning(std::string(who) + " ignored: the World's physics slot holds another system");
+    world.GetLog().Warning("{} ignored: the World's physics slot holds another system", who);
     return nullptr;
   }
   return &Physics::Of(world).GetScene();
@@ -239,7 +239,7 @@ void PhysicsScene::RegisterBody(Rigidbody& rigidbody) {
   body->rigidbody = &rigidbody;
   body->link = LinkFor(rigidbody.GetNode());
   if (body->link->body != nullptr) {
-    log.Warning("Rigidbody on '" + rigidbody.GetNode().GetName() + "' ignored: the node already has a body");
+    log.Warning("Rigidbody on '{}' ignored: the node already has a body", rigidbody.GetNode().GetName());
     ReleaseLinkIfEmpty(*body->link);
     *body = BodyProxy{};
     freeBodies.push_back(body);

@@ -320,7 +320,7 @@ void PhysicsScene::GrowBroadphase() {
       dynamics->addCollisionObject(object);
     }
   }
-  log.Info("Physics: broadphase grown to " + std::to_string(broadphaseCapacity) + " objects");
+  log.Info("Physics: broadphase grown to {} objects", broadphaseCapacity);
 }
 
 }  // namespace engine

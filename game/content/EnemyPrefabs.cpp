@@ -1,5 +1,6 @@
 #include "game/content/EnemyPrefabs.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -8,7 +9,6 @@
 #include "engine/pool/PoolManager.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderGroup.h"
-#include "engine/tween/TweenManager.h"
 #include "game/content/CharacterRigs.h"
 #include "game/content/CombatPrefabs.h"
 #include "game/content/GameMaterials.h"
@@ -120,14 +120,14 @@ void BuildBoss(Node& root) {
   auto& handler = root.AddComponent<QB_SkillHandler>();
   boss.m_skillHandler = &handler;
   boss.m_skillMap = &GameTables::Of(world).tables.skills;
-  // Each attack shows as a stomp: the boss dips and rises again.
-  Node* body = &model;
-  engine::TweenManager* tweens = &world.GetTweens();
-  handler.sig_StartAnimation.Connect([body, tweens](const std::string&) {
-    tweens->KillTarget(body);
-    body->SetLocalScale(Vector3(1.0f));
-    tweens->Scale(*body, Vector3(1.12f, 0.85f, 1.12f), 0.15f).SetLoops(2, engine::LoopType::Yoyo);
-  });
+  // A rig of its own on the same figure: each attack plays the skill's
+  // animation ("Attack" stamps, "Cast" raises the arms) once, then it walks on.
+  auto* player = dynamic_cast<QB_AnimationHandler*>(figure.animator);
+  if (player != nullptr && player->animator != nullptr) {
+    if (auto rig = CharacterRigs::Of(world).Get("boss")) player->animator->SetController(std::move(rig));
+  }
+  QB_AnimationHandlerBase* animation = figure.animator;
+  handler.sig_StartAnimation.Connect([animation](const std::string& name) { animation->PlayAnimation(name); });
 }
 
 // ---------------------------------------------------------------- trucks
@@ -234,11 +234,12 @@ void BuildTruck(Node& root) {
   auto& collider = root.AddComponent<engine::BoxCollider>(Vector3(4.8f, 2.4f, 7.8f), Vector3(0.0f, 1.2f, 0.0f));
   collider.SetTrigger(true);
 
-  auto& drift = model.AddComponent<QB_TruckEnemyEventAnimation>();
-  drift.driftSeconds = 0.5f;
+  // The rig's Model channel skids the body; the drift's end lets the riders off.
+  auto& player = root.AddComponent<engine::Animator>();
+  if (auto rig = CharacterRigs::Of(world).Get("truck")) player.SetController(std::move(rig));
+  model.AddComponent<QB_TruckEnemyEventAnimation>().Watch(player);
   auto& animator = root.AddComponent<TruckAnimator>();
-  animator.model = &model;
-  animator.driftState = &drift;
+  animator.animator = &player;
   animator.painted = painted;
 
   auto& truck = root.AddComponent<QB_TruckEnemyController>();

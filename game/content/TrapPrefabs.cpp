@@ -10,9 +10,11 @@
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
 #include "game/tables/AuthoredTables.h"
+#include "game/content/CharacterRigs.h"
 #include "game/content/GameMaterials.h"
 #include "game/content/LevelPrefabs.h"
 #include "game/content/PrefabParts.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/units/QB_BridgeEnemies.h"
 #include "game/units/traps/BladeTraps.h"
 #include "game/units/traps/PushTraps.h"
@@ -40,6 +42,7 @@ using prefab::Translucent;
 
 constexpr float kHalfRoad = 0.5f * kLevelRoadWidth;
 constexpr float kPi = 3.14159265f;
+constexpr Vector3 kAxisX{1.0f, 0.0f, 0.0f};
 constexpr Vector3 kAxisZ{0.0f, 0.0f, 1.0f};
 
 // ---------------------------------------------------------------- shared parts
@@ -107,7 +110,7 @@ void BuildSawBlade(Node& blade, float radius) {
           {90.0f, 0.0f, 0.0f});
   AddPart(spinner, "Mark", PrimitiveType::Box, HazardDark(world), {0.0f, 0.55f * radius, 0.0f},
           {0.08f, 0.35f * radius, 0.09f});
-  LoopSpin(spinner, kAxisZ, 540.0f);
+  AttachMotion(spinner, SpinController("", spinner.GetLocalRotation(), kAxisZ, 540.0f));
 }
 
 // A slot across the road the saw or bomb runs in, with its two end stops.
@@ -148,10 +151,13 @@ void BuildAxeSwing(Node& root) {
   Node& head = AddNode(arm, "Head", {0.0f, -4.5f, 0.0f});
   BuildAxeHead(head, 1.4f, 0.9f);
   AddContact(head, trap, {1.2f, 1.0f, 0.7f}, Vector3(0.0f));
-  trap.animator = &arm;
   trap.root = &arm;
   trap.limitAngle = 50.0f;
   trap.speed = 1.0f;
+  // Full swings there and back take two seconds at speed 1.
+  const float period = 2.0f / trap.speed;
+  trap.animator = &AttachMotion(root, SwingController("Arm", arm.GetLocalRotation(), kAxisZ, trap.limitAngle, period,
+                                                      trap.animName));
 }
 
 void BuildAxe360(Node& root) {
@@ -196,6 +202,9 @@ void BuildGreatAxe(Node& root) {
   trap.blade = &arm;
   trap.limitLeft = -55.0f;
   trap.limitRight = 55.0f;
+  const float period = 2.4f / trap.moveSpeed;
+  trap.animator = &AttachMotion(root, SwingController("Arm", arm.GetLocalRotation(), kAxisX,
+                                                      0.5f * (trap.limitRight - trap.limitLeft), period, "ActiveTrap"));
 }
 
 void BuildSawSlide(Node& root) {
@@ -524,12 +533,15 @@ void BuildBridgeJumper(Node& root) {
   AddPart(model, "Torso", PrimitiveType::Capsule, skin, {0.0f, 0.92f, 0.0f}, {0.36f, 0.3f, 0.3f});
   AddPart(model, "Head", PrimitiveType::Sphere, skin, {0.0f, 1.42f, 0.0f}, Vector3(0.32f));
   AddPart(model, "Bandana", PrimitiveType::Cylinder, dark, {0.0f, 1.5f, 0.0f}, {0.34f, 0.04f, 0.34f});
+  // Limbs hang from hip and shoulder joints, which content/animations/jumper.anim swings.
+  auto limb = [&](const char* name, Vector3 joint, float length, float thickness) {
+    Node& pivot = AddNode(model, name, joint);
+    AddPart(pivot, "Mesh", PrimitiveType::Capsule, skin, {0.0f, -0.5f * length, 0.0f},
+            {thickness, 0.5f * length, thickness});
+  };
   for (float side : {-1.0f, 1.0f}) {
-    AddPart(model, side < 0 ? "LegL" : "LegR", PrimitiveType::Capsule, skin, {side * 0.1f, 0.32f, 0.0f},
-            {0.13f, 0.32f, 0.13f});
-    // Arms up, ready to leap.
-    AddPart(model, side < 0 ? "ArmL" : "ArmR", PrimitiveType::Capsule, skin, {side * 0.3f, 1.25f, 0.0f},
-            {0.1f, 0.24f, 0.1f}, {0.0f, 0.0f, side * 30.0f});
+    limb(side < 0 ? "LegL" : "LegR", {side * 0.1f, 0.64f, 0.0f}, 0.64f, 0.13f);
+    limb(side < 0 ? "ArmL" : "ArmR", {side * 0.22f, 1.12f, 0.0f}, 0.48f, 0.1f);
   }
   Node& shadow = AddNode(root, "Shadow", {0.0f, 0.02f, 0.0f});
   shadow.SetLocalScale({0.75f, 0.005f, 0.75f});
@@ -549,6 +561,8 @@ void BuildBridgeJumper(Node& root) {
   jumper.shadow = &shadow;
   jumper.TIME_JUMP_UP = 0.45f;
   jumper.TIME_DROP_DOWN = 0.55f;
+  // A few per bridge: the engine's player moves them, no baked map needed.
+  jumper.mAnimator = &AttachCharacterAnimation(root, "jumper", {});
 }
 
 void BuildBridge(Node& root, float deckHeight) {

@@ -122,10 +122,12 @@ SoldierModel BuildSoldierModel(Node& root) {
     built.handler = &AttachCharacterAnimation(root, "soldier", figure.parts);
   } else {
     built.model = &world.CreateNode("Model", &root);
-    built.handler = &AttachBakedCharacter(root, *built.model, *kind);
+    QB_MeshAnimationHandler& baked = AttachBakedCharacter(root, *built.model, *kind);
+    built.handler = &baked;
     // Where the figure's hands meet (see BuildStickFigure).
     built.hand = &AddNode(*built.model, "Hand", {0.24f, 1.1f, 0.4f});
     built.hand->SetLocalScale(Vector3(1.6f));
+    baked.SetRecoil(*built.hand);
   }
   built.handler->ChangeColor(TeamColorOf(kCrowdColorName));
   return built;

@@ -25,6 +25,12 @@ const char* LastLevelResultName(LastLevelResult result) { return result == LastL
 QB_Manager::QB_Manager() = default;
 QB_Manager::~QB_Manager() = default;
 
+// Units and the level find the manager through the interface they need.
+RunState* RunState::Find(engine::World& world) { return QB_Manager::Instance(world); }
+CrowdRoster* CrowdRoster::Find(engine::World& world) { return QB_Manager::Instance(world); }
+EnemyRegistry* EnemyRegistry::Find(engine::World& world) { return QB_Manager::Instance(world); }
+LevelEnd* LevelEnd::Find(engine::World& world) { return QB_Manager::Instance(world); }
+
 void QB_Manager::Awake() {
   SceneSingleton::Awake();
   if (IsDuplicate()) return;

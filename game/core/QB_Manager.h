@@ -3,8 +3,12 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/math/MathTypes.h"
 #include "engine/routines/Routine.h"
+#include "game/core/CrowdRoster.h"
+#include "game/core/EnemyRegistry.h"
 #include "game/core/GameEvents.h"
+#include "game/core/LevelEnd.h"
 #include "game/core/QB_GameConstants.h"
+#include "game/core/RunState.h"
 #include "game/core/StateMachine.h"
 #include "game/tables/MapMasterData.h"
 #include "game/tables/TeamColor.h"
@@ -34,8 +38,14 @@ const char* LastLevelResultName(LastLevelResult result);  // "Win" / "Lose"
 
 // The game manager: owns the state machine, the crowd roster, the enemy and
 // truck registry and the end of a level. Units never update themselves; the
-// state's per-frame handler drives them.
-class QB_Manager : public engine::SceneSingleton<QB_Manager> {
+// state's per-frame handler drives them. Units and the level see it only
+// through the narrow interfaces it implements (RunState, CrowdRoster,
+// EnemyRegistry, LevelEnd).
+class QB_Manager final : public engine::SceneSingleton<QB_Manager>,
+                         public RunState,
+                         public CrowdRoster,
+                         public EnemyRegistry,
+                         public LevelEnd {
  public:
   QB_Manager();
   ~QB_Manager() override;
@@ -86,7 +96,7 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   void HideSetting();
   void PauseGame();
   void ResumeGame();
-  bool IsPauseGame() const;
+  bool IsPauseGame() const override;
   void ShowTutorial() { PauseGame(); }
   // Real seconds since the last TapToPlay.
   float GetPlayTime() const;
@@ -110,33 +120,38 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
   QB_CharacterController* CreateCharacter(engine::Vector3 pos, bool enableCollider);
   QB_CharacterController* CreateCharacter();
   // Starts a routine adding soldiers one per frame at the crowd node.
-  void AddMoreCharacter(ItemType type, int number);
-  void RemoveCharacter(ItemType type, int number);
+  void AddMoreCharacter(ItemType type, int number) override;
+  void RemoveCharacter(ItemType type, int number) override;
   void RemoveCharacter();
   // A unit's death: off the roster and the fall list; decides the level when
   // the roster empties.
-  void RemoveCharacter(QB_CharacterController* character);
-  void AddCharacterToDropList(QB_CharacterController* character);
-  QB_CharacterController* GetRandomSoldier();
-  void ChangeGun(const std::string& ID);
+  void RemoveCharacter(QB_CharacterController* character) override;
+  void AddCharacterToDropList(QB_CharacterController* character) override;
+  QB_CharacterController* GetRandomSoldier() override;
+  void ChangeGun(const std::string& ID) override;
   void ChangeColor(int id);
   void ChangeColor(const TeamColor& color);
 
   // ---- enemy registry ----
-  QB_CharacterController* CreateEnemy(engine::Vector3 pos, bool enableCollider);
-  QB_CharacterController* CreateEnemy(std::string_view poolName, engine::Vector3 pos, bool enableCollider);
-  QB_CharacterController* CreateTruckEnemy(std::string_view poolName, engine::Vector3 pos, bool enableCollider);
-  QB_CharacterController* CreateBarrel(std::string_view poolName, engine::Vector3 pos, bool enableCollider);
-  void RemoveEnemy(QB_CharacterController* enemy);
-  void RemoveTruckEnemy(QB_CharacterController* truck);
+  QB_CharacterController* CreateEnemy(engine::Vector3 pos, bool enableCollider) override;
+  QB_CharacterController* CreateEnemy(std::string_view poolName, engine::Vector3 pos, bool enableCollider) override;
+  QB_CharacterController* CreateTruckEnemy(std::string_view poolName, engine::Vector3 pos,
+                                           bool enableCollider) override;
+  QB_CharacterController* CreateBarrel(std::string_view poolName, engine::Vector3 pos, bool enableCollider) override;
+  void RemoveEnemy(QB_CharacterController* enemy) override;
+  void RemoveTruckEnemy(QB_CharacterController* truck) override;
+  const std::vector<QB_CharacterController*>& Enemies() const override { return listEnemy; }
+  void RegisterEnemy(QB_CharacterController* enemy) override { listEnemy.push_back(enemy); }
+  void ForgetEnemy(QB_CharacterController* enemy) override { std::erase(listEnemy, enemy); }
 
   // ---- end of level ----
-  void OnEndGameTrigger(engine::Vector3 endgameCameraPos);
+  void OnEndGameTrigger(engine::Vector3 endgameCameraPos) override;
   void BonusGame(engine::Vector3 endgameCameraPos);
-  void EndGameFromPlaying(bool isWin);
+  void EndGameFromPlaying(bool isWin) override;
   void EndGameFromBonusState(bool isWin);
-  void ForceDieEndGameByStuck();
-  void ForcePlayerDieEndGameByStuck();
+  void ForceDieEndGameByStuck() override;
+  void ForcePlayerDieEndGameByStuck() override;
+  void AllowEndGameCheck() override { CanCheckEndGame = true; }
   void HomeCallBack() { ReturnToMainMenu(); }
   void ReturnToMainMenu();
   void OnBonusIn();
@@ -148,15 +163,17 @@ class QB_Manager : public engine::SceneSingleton<QB_Manager> {
 
   // ---- read-only accessors ----
   bool IsFighting() const { return isFighting; }
-  int EndgameFormationSizeX() const { return endgameFormationSizeX; }
-  QB_GroupMovingController* GroupMovingController() const { return groupMoving; }
+  int EndgameFormationSizeX() const override { return endgameFormationSizeX; }
+  QB_GroupMovingController* GroupMovingController() const override { return groupMoving; }
   engine::Vector3 CenterSpawnPoint() const;
-  const std::vector<QB_CharacterController*>& Soldiers() const { return listCharacters; }
-  const TeamColor& CurrentTeamColor() const { return currentColor; }
+  const std::vector<QB_CharacterController*>& Soldiers() const override { return listCharacters; }
+  const TeamColor& CurrentTeamColor() const override { return currentColor; }
   // The level being played (none before the first build).
   QB_LevelController* CurrentMap() const;
-  bool IsLevelBonus() const;
+  bool IsLevelBonus() const override;
   bool IsLevelBoss() const;
+  float GetSpeedMultiplier() const override { return SpeedMultiplier; }
+  void SetSpeedMultiplier(float value) override { SpeedMultiplier = value; }
 
  protected:
   void Awake() override;

@@ -4,7 +4,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
+#include "game/core/EnemyRegistry.h"
+#include "game/core/LevelEnd.h"
+#include "game/core/RunState.h"
 #include "game/units/QB_CharacterController.h"
 #include "game/units/QB_SoldierController.h"
 #include "game/core/GameLayers.h"
@@ -42,21 +45,24 @@ void EndGameTrigger::Arm() {
 void EndGameTrigger::OnTriggerEnter(engine::Collider& other) {
   if (isActive || !other.GetNode().CompareTag("Player")) return;
   isActive = true;
-  QB_Manager* manager = QB_Manager::Instance(GetWorld());
-  if (manager == nullptr) {
-    GetWorld().GetLog().Error("EndGameTrigger: no game manager in the scene");
+  engine::World& world = GetWorld();
+  LevelEnd* end = LevelEnd::Find(world);
+  const RunState* run = RunState::Find(world);
+  if (end == nullptr || run == nullptr) {
+    world.GetLog().Error("EndGameTrigger: no game manager in the scene");
     return;
   }
   const glm::vec3 cameraPos = endpointCamera != nullptr ? endpointCamera->GetPosition() : GetNode().GetPosition();
-  manager->OnEndGameTrigger(cameraPos);
-  if (!manager->IsLevelBonus()) CreateDefFormation();
+  end->OnEndGameTrigger(cameraPos);
+  if (!run->IsLevelBonus()) CreateDefFormation();
 }
 
 void EndGameTrigger::CreateDefFormation() {
   if (!arenaReady) ComputeArena();
   engine::World& world = GetWorld();
-  QB_Manager* manager = QB_Manager::Instance(world);
-  if (manager == nullptr) return;
+  const CrowdRoster* roster = CrowdRoster::Find(world);
+  const LevelEnd* end = LevelEnd::Find(world);
+  if (roster == nullptr || end == nullptr) return;
   engine::TweenManager& tweens = world.GetTweens();
 
   const engine::Node& self = GetNode();
@@ -64,9 +70,9 @@ void EndGameTrigger::CreateDefFormation() {
   const glm::vec3 r = self.Right();
   const glm::vec3 f = self.Forward();
 
-  const std::vector<QB_CharacterController*> soldiers = manager->listCharacters;
+  const std::vector<QB_CharacterController*> soldiers = roster->Soldiers();
   const int total = static_cast<int>(soldiers.size());
-  const int columns = manager->endgameFormationSizeX > 0 ? manager->endgameFormationSizeX : 1;
+  const int columns = end->EndgameFormationSizeX() > 0 ? end->EndgameFormationSizeX() : 1;
   const int rows = total / columns;
   const glm::vec3 origin{p.x - 4.5f * r.x + 1.5f * f.x, 0.0f, p.z - 4.5f * r.z + 1.5f * f.z};
   const float pitch = 10.0f / static_cast<float>(columns);
@@ -99,7 +105,7 @@ engine::Routine EndGameTrigger::FightTimers() {
     return engine::WaitRealSeconds{static_cast<float>(delay - elapsed)};
   };
   co_await waitUntil(checkEndGameDelay);
-  if (QB_Manager* manager = QB_Manager::Instance(GetWorld())) manager->CanCheckEndGame = true;
+  if (LevelEnd* end = LevelEnd::Find(GetWorld())) end->AllowEndGameCheck();
   co_await waitUntil(pullBackDelay);
   PullBackStragglers();
   co_await waitUntil(enemyStuckDelay);
@@ -131,8 +137,8 @@ engine::Routine EndGameTrigger::EnemyStuckWatch() {
   // road when the last enemy in the arena falls. Once the arena is empty of
   // enemies, those still on their way are stuck.
   while (!EnemyStuckRule()) {
-    const QB_Manager* manager = QB_Manager::Instance(GetWorld());
-    if (manager == nullptr || manager->listEnemy.empty()) co_return;
+    const EnemyRegistry* enemies = EnemyRegistry::Find(GetWorld());
+    if (enemies == nullptr || enemies->Enemies().empty()) co_return;
     co_await engine::NextFrame{};
   }
 }
@@ -142,7 +148,7 @@ bool EndGameTrigger::EnemyStuckRule() {
   const std::vector<engine::Collider*> hits =
       engine::Physics::Of(world).OverlapBox(ArenaCenter(), ArenaHalfExtents(), ArenaRotation(), layerMask);
   if (!hits.empty()) return false;
-  if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ForceDieEndGameByStuck();
+  if (LevelEnd* end = LevelEnd::Find(world)) end->ForceDieEndGameByStuck();
   return true;
 }
 
@@ -151,16 +157,18 @@ void EndGameTrigger::SoldierStuckRule() {
   const std::vector<engine::Collider*> hits =
       engine::Physics::Of(world).OverlapBox(ArenaCenter(), ArenaHalfExtents(), ArenaRotation(), layerMask1);
   if (!hits.empty()) return;
-  if (QB_Manager* manager = QB_Manager::Instance(world)) manager->ForcePlayerDieEndGameByStuck();
+  if (LevelEnd* end = LevelEnd::Find(world)) end->ForcePlayerDieEndGameByStuck();
 }
 
 void EndGameTrigger::FightTimeout() {
-  QB_Manager* manager = QB_Manager::Instance(GetWorld());
-  if (manager == nullptr || manager->listEnemy.empty()) return;
+  engine::World& world = GetWorld();
+  const EnemyRegistry* enemies = EnemyRegistry::Find(world);
+  LevelEnd* end = LevelEnd::Find(world);
+  if (enemies == nullptr || end == nullptr || enemies->Enemies().empty()) return;
   fightTimedOut = true;
-  GetWorld().GetLog().Warning("End fight undecided after {} s: the {} enemies left count as stuck", fightTimeoutDelay,
-                              manager->listEnemy.size());
-  manager->ForceDieEndGameByStuck();
+  world.GetLog().Warning("End fight undecided after {} s: the {} enemies left count as stuck", fightTimeoutDelay,
+                         enemies->Enemies().size());
+  end->ForceDieEndGameByStuck();
 }
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "game/core/QB_Manager.h"
 #include "game/level/EndGameTrigger.h"
 #include "game/tables/EnemyConfigCollection.h"
 #include "game/tables/GunConfigCollection.h"

@@ -3,7 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/RunState.h"
 #include "game/data/GSystem.h"
 #include "game/data/UserData.h"
 #include "game/tables/ConfigManager.h"
@@ -97,9 +97,11 @@ void QB_LevelManager::NextLevel() {
     world.GetLog().Error("QB_LevelManager: NextLevel needs the level table and the player record");
     return;
   }
-  float unused = 1.0f;
-  QB_Manager* manager = QB_Manager::Instance(world);
-  maps->SetToNextLevel(*system, manager != nullptr ? manager->SpeedMultiplier : unused);
+  // The advance sets the units' speed factor (faster once the groups loop).
+  RunState* run = RunState::Find(world);
+  float speedMultiplier = run != nullptr ? run->GetSpeedMultiplier() : 1.0f;
+  maps->SetToNextLevel(*system, speedMultiplier);
+  if (run != nullptr) run->SetSpeedMultiplier(speedMultiplier);
   system->SaveUserData();
 }
 

@@ -3,7 +3,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/pool/PoolManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
+#include "game/core/EnemyRegistry.h"
 #include "game/tables/ConfigManager.h"
 #include "game/tables/EnemyConfigCollection.h"
 #include "game/level/QB_LevelController.h"
@@ -120,14 +121,15 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
   const EnemyConfig* config = EnemyConfigs->GetEnemyConfig(unit->ID);
   if (config == nullptr) co_return;
   engine::World& world = GetWorld();
-  QB_Manager* manager = QB_Manager::Instance(world);
-  if (manager == nullptr) co_return;
+  EnemyRegistry* registry = EnemyRegistry::Find(world);
+  const CrowdRoster* roster = CrowdRoster::Find(world);
+  if (registry == nullptr || roster == nullptr) co_return;
   const float s = IsLevelBonus() ? -1.0f : 1.0f;
   for (int i = 0; i < number; ++i) {
     const int r = world.GetRandom().Range(-4, 4);
     const glm::vec3 position =
         spawner->GetPosition() + spawner->Right() * static_cast<float>(r) - spawner->Forward() * (kSpawnAhead * s);
-    QB_CharacterController* unitController = manager->CreateEnemy(config->poolName, position, true);
+    QB_CharacterController* unitController = registry->CreateEnemy(config->poolName, position, true);
     if (auto* enemy = dynamic_cast<QB_EnemyController*>(unitController)) {
       // The boss stands in the middle of the road.
       if (IsLevelBoss() && dynamic_cast<QB_EnemyBossSoloController*>(enemy) != nullptr) {
@@ -138,7 +140,7 @@ engine::Routine QB_LevelController::SpawnEnemyRoutine(engine::Node* spawner, int
       enemy->Init();
       enemy->SetData(*unit);
       enemy->SetVelocity(spawner->Forward());
-      QB_GroupMovingController* mover = manager->groupMoving;
+      QB_GroupMovingController* mover = roster->GroupMovingController();
       enemy->SetChasingPoint(mover != nullptr ? mover->CenterOfFormation() : nullptr);
     }
     co_await engine::WaitSeconds{kSpawnInterval};
@@ -149,11 +151,12 @@ engine::Routine QB_LevelController::SpawnTruckRoutine(engine::Node* spawner, int
   if (unit == nullptr || EnemyConfigs == nullptr) co_return;
   const EnemyConfig* config = EnemyConfigs->GetEnemyConfig(unit->ID);
   if (config == nullptr) co_return;
-  QB_Manager* manager = QB_Manager::Instance(GetWorld());
-  if (manager == nullptr) co_return;
+  EnemyRegistry* registry = EnemyRegistry::Find(GetWorld());
+  const CrowdRoster* roster = CrowdRoster::Find(GetWorld());
+  if (registry == nullptr || roster == nullptr) co_return;
   const float s = IsLevelBonus() ? -1.0f : 1.0f;
   const glm::vec3 position = spawner->GetPosition() - spawner->Forward() * (kSpawnAhead * s);
-  QB_CharacterController* unitController = manager->CreateTruckEnemy(config->poolName, position, true);
+  QB_CharacterController* unitController = registry->CreateTruckEnemy(config->poolName, position, true);
   if (auto* truck = dynamic_cast<QB_EnemyController*>(unitController)) {
     if (IsLevelBoss() && dynamic_cast<QB_EnemyBossSoloController*>(truck) != nullptr) {
       const glm::vec3 at = truck->GetNode().GetPosition();
@@ -163,7 +166,7 @@ engine::Routine QB_LevelController::SpawnTruckRoutine(engine::Node* spawner, int
     truck->SetData(*unit);
     truck->SetVelocity(spawner->Forward());
     if (auto* carrier = dynamic_cast<QB_TruckEnemyController*>(truck)) carrier->SpawnEnemy(number, *unit, *config);
-    QB_GroupMovingController* mover = manager->groupMoving;
+    QB_GroupMovingController* mover = roster->GroupMovingController();
     truck->SetChasingPoint(mover != nullptr ? mover->CenterOfFormation() : nullptr);
   }
   co_await engine::WaitSeconds{kSpawnInterval};
@@ -200,11 +203,11 @@ engine::Routine QB_LevelController::SpawnBarrelRoutine(engine::Node* spawner, Ba
   if (unit == nullptr || EnemyConfigs == nullptr) co_return;
   const EnemyConfig* config = EnemyConfigs->GetEnemyConfig(unit->ID);
   if (config == nullptr) co_return;
-  QB_Manager* manager = QB_Manager::Instance(GetWorld());
-  if (manager == nullptr) co_return;
+  EnemyRegistry* registry = EnemyRegistry::Find(GetWorld());
+  if (registry == nullptr) co_return;
   for (const glm::vec3& local : BarrelGridOffsets(entry.numRow, entry.numCol, offset)) {
     const glm::vec3 position = spawner->GetPosition() + spawner->Right() * local.x + spawner->Forward() * local.z;
-    QB_CharacterController* unitController = manager->CreateBarrel(config->poolName, position, true);
+    QB_CharacterController* unitController = registry->CreateBarrel(config->poolName, position, true);
     if (auto* barrel = dynamic_cast<QB_BarrelTrap*>(unitController)) {
       barrel->Init();
       barrel->SetData(*unit);
@@ -218,14 +221,11 @@ engine::Routine QB_LevelController::SpawnBarrelRoutine(engine::Node* spawner, Ba
 void QB_LevelController::ClearBarrel() {
   engine::World& world = GetWorld();
   engine::PoolManager& pools = world.GetPools();
-  QB_Manager* manager = QB_Manager::Instance(world);
+  EnemyRegistry* registry = EnemyRegistry::Find(world);
   for (QB_BarrelTrap* barrel : allBarrel) {
     engine::Node& node = barrel->GetNode();
     if (!pools.IsSpawned(node)) continue;  // broken already, or back for another level
-    if (manager != nullptr) {
-      auto& enemies = manager->listEnemy;
-      enemies.erase(std::remove(enemies.begin(), enemies.end(), barrel), enemies.end());
-    }
+    if (registry != nullptr) registry->ForgetEnemy(barrel);
     barrel->ManualReset();
     pools.Despawn(node);
   }

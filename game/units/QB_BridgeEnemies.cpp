@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/EnemyRegistry.h"
 #include "game/effects/QB_AnimationHandlerBase.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ void QB_EnemyBridgeController::CheckDead() {
     ManualReset();
     GetWorld().Destroy(GetNode());
   });
-  if (cacheManagerInstance != nullptr) cacheManagerInstance->RemoveEnemy(this);
+  if (enemyRegistry != nullptr) enemyRegistry->RemoveEnemy(this);
 }
 
 void QB_EnemyBridgeController::ActionDead(std::function<void()> onComplete) {
@@ -80,7 +80,7 @@ void QB_EnemyBridgeController::OnDestroy() {
   if (deathCall != 0) GetWorld().GetTweens().Kill(deathCall);
   if (group != nullptr) group->RemoveEnemy(this);
   // Gone with its level: nobody may keep updating it.
-  if (QB_Manager* manager = QB_Manager::Instance(GetWorld())) std::erase(manager->listEnemy, this);
+  if (EnemyRegistry* manager = EnemyRegistry::Find(GetWorld())) manager->ForgetEnemy(this);
 }
 
 // ---- the group ----
@@ -155,7 +155,7 @@ engine::Routine QB_BridgeEnemyJumpController::SpawnRoutine(int number, float sid
       if (GroupEnemy != nullptr) GroupEnemy->AddEnemy(jumper);
       // Counted with the live enemies: the run's kill count sees them, and the
       // end fight waits for any still standing.
-      if (QB_Manager* manager = QB_Manager::Instance(world)) manager->listEnemy.push_back(jumper);
+      if (EnemyRegistry* manager = EnemyRegistry::Find(world)) manager->RegisterEnemy(jumper);
     }
     co_await engine::WaitSeconds{0.1f};
   }

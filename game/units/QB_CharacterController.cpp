@@ -5,7 +5,10 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
+#include "game/core/EnemyRegistry.h"
+#include "game/core/LevelEnd.h"
+#include "game/core/RunState.h"
 #include "game/units/QB_GroupMovingController.h"
 
 namespace game {
@@ -18,14 +21,18 @@ void QB_CharacterController::Awake() {
 }
 
 float QB_CharacterController::SpeedMultiplier() const {
-  return cacheManagerInstance != nullptr ? cacheManagerInstance->SpeedMultiplier : 1.0f;
+  return runState != nullptr ? runState->GetSpeedMultiplier() : 1.0f;
 }
 
 void QB_CharacterController::Init() {
   hp = 3.0f;
-  cacheManagerInstance = QB_Manager::Instance(GetWorld());
-  if (cacheManagerInstance != nullptr && cacheManagerInstance->groupMoving != nullptr) {
-    if (engine::Node* anchor = cacheManagerInstance->groupMoving->CenterOfFormation()) crowdAnchor = anchor;
+  engine::World& world = GetWorld();
+  runState = RunState::Find(world);
+  crowdRoster = CrowdRoster::Find(world);
+  enemyRegistry = EnemyRegistry::Find(world);
+  levelEnd = LevelEnd::Find(world);
+  if (crowdRoster != nullptr && crowdRoster->GroupMovingController() != nullptr) {
+    if (engine::Node* anchor = crowdRoster->GroupMovingController()->CenterOfFormation()) crowdAnchor = anchor;
   }
   if (rigidBody != nullptr) rigidBody->SetPosition(GetNode().GetPosition());
   GetNode().SetLocalEulerAngles(engine::kZero);

@@ -15,7 +15,10 @@ class Rigidbody;
 
 namespace game {
 
-class QB_Manager;
+class CrowdRoster;
+class EnemyRegistry;
+class LevelEnd;
+class RunState;
 
 // Base of every unit on the road: soldiers, enemy soldiers and their kinds.
 // Holds hit points, speed, team-colour id and the falling state, the default
@@ -33,7 +36,12 @@ class QB_CharacterController : public engine::Component {
 
   // ---- state ----
   float moveSpeed = 5.0f;
-  QB_Manager* cacheManagerInstance = nullptr;
+  // The game manager, through what a unit may ask of it; Init finds them
+  // (all null without a manager).
+  RunState* runState = nullptr;
+  CrowdRoster* crowdRoster = nullptr;
+  EnemyRegistry* enemyRegistry = nullptr;
+  LevelEnd* levelEnd = nullptr;
   int id = -1;  // team-colour id; -1 = no colour yet
   float hp = 0.0f;
   bool isDropDown = false;

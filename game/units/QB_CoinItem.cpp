@@ -3,14 +3,15 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
 #include "game/units/QB_GroupMovingController.h"
 
 namespace game {
 
 void QB_CoinItem::Init(std::function<void()> callback) {
-  QB_Manager* manager = QB_Manager::Instance(GetWorld());
-  engine::Node* target = manager != nullptr && manager->groupMoving != nullptr ? manager->groupMoving->CoinPos() : nullptr;
+  const CrowdRoster* roster = CrowdRoster::Find(GetWorld());
+  QB_GroupMovingController* mover = roster != nullptr ? roster->GroupMovingController() : nullptr;
+  engine::Node* target = mover != nullptr ? mover->CoinPos() : nullptr;
   if (target == nullptr) {
     // Nowhere to fly: report at once so whoever released it can take it back.
     GetWorld().GetLog().Warning("QB_CoinItem: no coin target in the scene");

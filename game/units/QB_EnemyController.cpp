@@ -10,7 +10,8 @@
 #include "engine/pool/PoolManager.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/GameLayers.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
+#include "game/core/EnemyRegistry.h"
 #include "game/level/QB_CurzePoint.h"
 #include "game/tables/UnitCollection.h"
 
@@ -101,8 +102,8 @@ void QB_EnemyController::CheckChasingSoldier() {
 }
 
 void QB_EnemyController::PickRandomSoldier() {
-  QB_Manager* manager = cacheManagerInstance != nullptr ? cacheManagerInstance : QB_Manager::Instance(GetWorld());
-  randomSoldier = manager != nullptr ? manager->GetRandomSoldier() : nullptr;
+  CrowdRoster* roster = crowdRoster != nullptr ? crowdRoster : CrowdRoster::Find(GetWorld());
+  randomSoldier = roster != nullptr ? roster->GetRandomSoldier() : nullptr;
 }
 
 void QB_EnemyController::UpdateGroupMove(float deltaTime) {
@@ -166,8 +167,8 @@ void QB_EnemyController::CheckDead() {
     self->ManualReset();
     self->ReturnToPool();
   });
-  QB_Manager* manager = cacheManagerInstance != nullptr ? cacheManagerInstance : QB_Manager::Instance(GetWorld());
-  if (manager != nullptr) manager->RemoveEnemy(this);
+  EnemyRegistry* registry = enemyRegistry != nullptr ? enemyRegistry : EnemyRegistry::Find(GetWorld());
+  if (registry != nullptr) registry->RemoveEnemy(this);
 }
 
 void QB_EnemyController::ActionDead(std::function<void()> onComplete) {

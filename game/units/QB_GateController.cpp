@@ -11,7 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
 #include "game/tables/GameTables.h"
 
 namespace game {
@@ -44,8 +44,6 @@ void SetActive(engine::Node* node, bool value) {
 engine::Node* NodeOf(engine::Component* component) { return component != nullptr ? &component->GetNode() : nullptr; }
 
 }  // namespace
-
-QB_Manager* QB_GateController::Manager() const { return QB_Manager::Instance(GetWorld()); }
 
 std::string QB_GateController::LabelText(ItemType type, int number) {
   return (type == ItemType::Mul ? std::string("\u00D7") : std::string("+")) + std::to_string(number);
@@ -129,7 +127,7 @@ void QB_GateController::OnTriggerEnter(engine::Collider& other) {
   const int number = isLeft ? numberLeft : numberRight;
   const TeamColor& color = isLeft ? leftColor : rightColor;
   isActive = false;
-  QB_Manager* manager = Manager();
+  CrowdRoster* manager = CrowdRoster::Find(GetWorld());
   if (manager == nullptr) return;
   SoundManager* sound = SoundManager::Instance(GetWorld());
   if (color.ID == manager->CurrentTeamColor().ID) {
@@ -146,7 +144,7 @@ void QB_GateController::OnPlayerHit(GateType gateType) {
   const bool isLeft = gateType == GateType::Left;
   Disable(isLeft);
   isActive = false;
-  if (QB_Manager* manager = Manager()) {
+  if (CrowdRoster* manager = CrowdRoster::Find(GetWorld())) {
     manager->AddMoreCharacter(isLeft ? typeLeft : typeRight, isLeft ? numberLeft : numberRight);
   }
   engine::Vector3 sunk = GetNode().GetLocalPosition();

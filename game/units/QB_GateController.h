@@ -22,8 +22,6 @@ class TextMesh;
 
 namespace game {
 
-class QB_Manager;
-
 // A gate across the road, split into a left and a right half, each +N or xN
 // in a team colour. The first time the crowd runs in, the entered half is
 // applied (grow on the crowd's colour, shrink on another through the gate's
@@ -73,9 +71,6 @@ class QB_GateController : public engine::Component {
   static std::string LabelText(ItemType type, int number);
 
   void OnTriggerEnter(engine::Collider& other) override;
-
- private:
-  QB_Manager* Manager() const;
 };
 
 }  // namespace game

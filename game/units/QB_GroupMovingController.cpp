@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/FollowCamera.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/RunState.h"
 #include "game/level/QB_CurzePoint.h"
 
 namespace game {
@@ -23,8 +23,8 @@ constexpr engine::Vector3 kBossCameraShift{0.0f, 3.0f, 0.0f};
 }  // namespace
 
 void QB_GroupMovingController::Init() {
-  QB_Manager* manager = QB_Manager::Instance(GetWorld());
-  Init(manager != nullptr && manager->IsLevelBonus());
+  const RunState* run = RunState::Find(GetWorld());
+  Init(run != nullptr && run->IsLevelBonus());
 }
 
 void QB_GroupMovingController::Init(bool levelIsBonus) {

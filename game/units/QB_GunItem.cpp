@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
 #include "game/level/QB_LevelController.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ void QB_GunItem::Update() {
 
 void QB_GunItem::OnTriggerEnter(engine::Collider& other) {
   if (!other.GetNode().CompareTag("Player")) return;
-  if (QB_Manager* manager = QB_Manager::Instance(GetWorld())) manager->ChangeGun(id);
+  if (CrowdRoster* roster = CrowdRoster::Find(GetWorld())) roster->ChangeGun(id);
   GetWorld().Destroy(GetNode());
 }
 

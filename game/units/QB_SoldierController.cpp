@@ -10,7 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProperty.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
 #include "game/effects/QB_EffectController.h"
 #include "game/units/GunBase.h"
 #include "game/units/GunFactory.h"
@@ -51,7 +51,7 @@ void QB_SoldierController::Init() {
   QB_CharacterController::Init();
   if (rigidBody != nullptr) rigidBody->SetKinematic(false);
   // A pooled soldier may come back from a level of another colour.
-  if (cacheManagerInstance != nullptr) ChangeColor(cacheManagerInstance->CurrentTeamColor());
+  if (crowdRoster != nullptr) ChangeColor(crowdRoster->CurrentTeamColor());
 }
 
 void QB_SoldierController::OnUpdate(float deltaTime) {
@@ -94,12 +94,12 @@ void QB_SoldierController::CheckDead() {
     ManualReset();
     ReturnToPool();
   });
-  if (cacheManagerInstance != nullptr) cacheManagerInstance->RemoveCharacter(this);
+  if (crowdRoster != nullptr) crowdRoster->RemoveCharacter(this);
 }
 
 void QB_SoldierController::ActionDead(std::function<void()> onComplete) {
   PlayHitEffect(GetWorld(), GetNode().GetPosition(), kDeathEffectLifetime);
-  if (cacheManagerInstance != nullptr) ShowFall(GetWorld(), GetNode(), cacheManagerInstance->CurrentTeamColor().Color);
+  if (crowdRoster != nullptr) ShowFall(GetWorld(), GetNode(), crowdRoster->CurrentTeamColor().Color);
   if (onComplete) onComplete();
 }
 
@@ -133,7 +133,7 @@ void QB_SoldierController::OnTriggerEnter(engine::Collider& other) {
     // Two soldiers may touch the same stick-man in one frame; it joins once.
     if (otherNode.IsDestroyed()) return;
     GetWorld().Destroy(otherNode);
-    if (cacheManagerInstance != nullptr) cacheManagerInstance->AddMoreCharacter(ItemType::Add, 1);
+    if (crowdRoster != nullptr) crowdRoster->AddMoreCharacter(ItemType::Add, 1);
   } else if (otherNode.CompareTag("AutoDestroy")) {
     hp = 0.0f;
     CheckDead();

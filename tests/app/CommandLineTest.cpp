@@ -100,8 +100,13 @@ TEST(CommandLineTest, AQuitSignalEndsAnEndlessRunAndSavesOnTheWayOut) {
   const testsupport::TempFolder temp("mf-app-signal");
   const std::filesystem::path data = temp.Create() / "data";
   const std::filesystem::path summary = temp.Path() / "summary.jsonl";
-  const std::string command = "timeout --preserve-status -s TERM 8 " + std::string(MF_BINARY) + " --quiet --data-dir " + data.string() +
-                              " run --headless --autoplay --levels 0 --summary " + summary.string() + " 2>&1";
+  // The signal goes in once the first level has ended, so the game is surely in its loop: a fixed delay
+  // raced a slow start on a loaded machine and killed the game before its handler was up.
+  const std::string command = "sh -c '" + std::string(MF_BINARY) + " --quiet --data-dir " + data.string() +
+                              " run --headless --autoplay --levels 0 --summary " + summary.string() +
+                              " 2>&1 & game=$!; tries=0; while [ ! -s " + summary.string() +
+                              " ] && [ $tries -lt 1200 ]; do sleep 0.25; tries=$((tries + 1)); done;"
+                              " kill -TERM $game; wait $game'";
   const RunResult run = testsupport::RunCommandLine(command);
   EXPECT_EQ(run.exitCode, 128 + 15) << run.out;
   EXPECT_NE(run.out.find("stopped by signal 15"), std::string::npos) << run.out;

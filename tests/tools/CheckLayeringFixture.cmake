@@ -22,6 +22,10 @@ list(APPEND expected
   "game/util/Upward.h: #include \"game/services/analytics/AnalyticService.h\": util is the ground floor: it includes nothing of the game above it"
   "game/tables/Upward.h: #include \"game/level/QB_LevelController.h\": the tables are the ground floor the game reads: they include nothing above them"
   "game/core/Screens.h: #include \"game/ui/screens/UIGameplay.h\": the gameplay tells screens and services through game events and never includes them or the prefabs")
+set(manager_rule "units and the level reach the game manager through its narrow interfaces, never QB_Manager.h")
+list(APPEND expected
+  "game/level/WholeManager.h: #include \"game/core/QB_Manager.h\": ${manager_rule}"
+  "game/units/WholeManager.h: #include \"game/core/QB_Manager.h\": ${manager_rule}")
 foreach(sdk "<SDL2/SDL.h>" "\"SDL_keycode.h\"" "<GL/glew.h>" "<AL/al.h>" "<btBulletDynamicsCommon.h>"
             "<LinearMath/btVector3.h>" "<sqlite3.h>" "<curl/curl.h>" "<sndfile.h>" "<stb_image.h>"
             "<spdlog/spdlog.h>" "<tweeny.h>")

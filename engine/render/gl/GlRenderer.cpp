@@ -453,8 +453,7 @@ void GlRenderer::Render() {
   if (!impl->EnsureFramebuffers(size, options.msaaSamples)) {
     if (!reportedError) {
       reportedError = true;
-      world.GetLog().Error("Renderer: cannot create a frame buffer of " + std::to_string(size.x) + "x" +
-                           std::to_string(size.y));
+      world.GetLog().Error("Renderer: cannot create a frame buffer of {}x{}", size.x, size.y);
     }
     return;
   }
@@ -478,7 +477,7 @@ void GlRenderer::Render() {
   const GLenum glError = glGetError();
   if (glError != GL_NO_ERROR && !reportedError) {
     reportedError = true;
-    world.GetLog().Error("Renderer: OpenGL error " + std::to_string(glError) + " during a frame");
+    world.GetLog().Error("Renderer: OpenGL error {} during a frame", glError);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/LevelEnd.h"
 #include "game/tables/QB_SkillCollection.h"
 #include "game/tables/UnitCollection.h"
 #include "game/core/GameEvents.h"
@@ -49,8 +49,8 @@ void QB_EnemyBossSoloController::CheckDead() {
   // Falls and leaves the enemy list like any enemy, so an end fight with the
   // boss in it is won by its death too; then the level is won.
   QB_EnemyController::CheckDead();
-  QB_Manager* manager = cacheManagerInstance != nullptr ? cacheManagerInstance : QB_Manager::Instance(GetWorld());
-  if (manager != nullptr) manager->EndGameFromPlaying(true);
+  LevelEnd* end = levelEnd != nullptr ? levelEnd : LevelEnd::Find(GetWorld());
+  if (end != nullptr) end->EndGameFromPlaying(true);
 }
 
 void QB_EnemyBossSoloController::ShowHealth(float percent) {

@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
 #include "game/core/GameEvents.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/EnemyRegistry.h"
 #include "game/units/enemies/EnemyEffects.h"
 #include "game/units/enemies/QB_EnemyTruckController.h"
 #include "game/units/enemies/QB_TruckEnemyEventAnimation.h"
@@ -106,7 +106,7 @@ void QB_TruckEnemyController::OnCollisionEnter(engine::Collision& collision) {
 
 void QB_TruckEnemyController::OnDrift() {
   if (!isAlive) return;
-  QB_Manager* manager = cacheManagerInstance != nullptr ? cacheManagerInstance : QB_Manager::Instance(GetWorld());
+  EnemyRegistry* manager = enemyRegistry != nullptr ? enemyRegistry : EnemyRegistry::Find(GetWorld());
   engine::World& world = GetWorld();
   const float road = GetNode().GetPosition().y;
   for (QB_EnemyTruckController* rider : listEnemies) {
@@ -123,7 +123,7 @@ void QB_TruckEnemyController::CheckDead() {
   if (hp > 0.0f) return;
   isAlive = false;
   if (rigidBody != nullptr) rigidBody->SetKinematic(true);
-  QB_Manager* manager = cacheManagerInstance != nullptr ? cacheManagerInstance : QB_Manager::Instance(GetWorld());
+  EnemyRegistry* manager = enemyRegistry != nullptr ? enemyRegistry : EnemyRegistry::Find(GetWorld());
   for (QB_EnemyTruckController* rider : listEnemies) {
     if (rider->IsDead()) continue;
     rider->TakeDamage(kRiderDeathDamage);

@@ -5,7 +5,8 @@
 #include "engine/math/Rotation.h"
 #include "engine/random/RandomSource.h"
 #include "game/core/QB_GameConstants.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
+#include "game/core/RunState.h"
 #include "game/units/QB_GroupMovingController.h"
 #include "game/units/skills/QB_SkillObjectSpawner.h"
 
@@ -38,7 +39,7 @@ void QB_SkillHandler::Initialize(const QB_SkillConfig* i_config) {
   }
   m_config = i_config;
   if (groupMoving == nullptr) {
-    if (QB_Manager* manager = QB_Manager::Instance(GetWorld())) groupMoving = manager->groupMoving;
+    if (CrowdRoster* roster = CrowdRoster::Find(GetWorld())) groupMoving = roster->GroupMovingController();
   }
   m_emissionCheck.assign(m_config->SkillEmissions().size(), false);
   _Reset();
@@ -71,8 +72,7 @@ engine::Node* QB_SkillHandler::Anchor() const {
 void QB_SkillHandler::Update() {
   if (m_config == nullptr) return;
   // A paused game holds its attacks too.
-  if (QB_Manager* manager = QB_Manager::Instance(GetWorld());
-      manager != nullptr && manager->IsPauseGame()) {
+  if (RunState* run = RunState::Find(GetWorld()); run != nullptr && run->IsPauseGame()) {
     return;
   }
   const float deltaTime = GetWorld().GetTime().deltaTime;

@@ -1,5 +1,6 @@
 #include "game/units/traps/BladeTraps.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -7,7 +8,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/TweenManager.h"
 #include "game/units/QB_CharacterController.h"
-#include "game/units/traps/TrapMotion.h"
 #include "game/core/GameLayers.h"
 
 #include <span>
@@ -15,8 +15,6 @@
 namespace game {
 
 namespace {
-constexpr engine::Vector3 kAxisX{1.0f, 0.0f, 0.0f};
-constexpr engine::Vector3 kAxisZ{0.0f, 0.0f, 1.0f};
 constexpr engine::Vector3 kWorldLeft{-1.0f, 0.0f, 0.0f};
 }  // namespace
 
@@ -25,10 +23,10 @@ constexpr engine::Vector3 kWorldLeft{-1.0f, 0.0f, 0.0f};
 void QB_AxeTrap::Init() { ActiveTrap(); }
 
 void QB_AxeTrap::ActiveTrap() {
+  // Once swinging, a second start would restart the swing mid-air.
+  if (isActived) return;
   isActived = true;
-  if (animator == nullptr || swing != 0) return;
-  const float period = speed > 0.0f ? 2.0f / speed : 2.0f;
-  swing = LoopSwing(*animator, kAxisZ, limitAngle, period);
+  if (animator != nullptr) animator->SetTrigger(animName);
 }
 
 // ---- spinning axe ----
@@ -51,10 +49,9 @@ void QB_GreatAxeTrap::Init() {
 }
 
 void QB_GreatAxeTrap::ActiveTrap() {
+  if (isActive) return;
   isActive = true;
-  if (blade == nullptr || swing != 0) return;
-  const float period = moveSpeed > 0.0f ? 2.4f / moveSpeed : 2.4f;
-  swing = LoopSwing(*blade, kAxisX, 0.5f * (limitRight - limitLeft), period);
+  if (animator != nullptr) animator->SetTrigger("ActiveTrap");
 }
 
 void QB_GreatAxeTrap::SetDirection(Direction dir) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/math/MathTypes.h"
-#include "engine/tween/Tweener.h"
 #include "game/units/traps/QB_TrapBase.h"
 
 #include <array>
@@ -10,6 +9,7 @@
 #include <vector>
 
 namespace engine {
+class Animator;
 class Collider;
 class Node;
 }  // namespace engine
@@ -17,16 +17,17 @@ class Node;
 namespace game {
 
 // The blade and ball traps: whatever character touches the dangerous part
-// loses 100 health per contact (QB_TrapBase's contact rule). Swings and spins
-// that stand in for authored animations are looping tweens (TrapMotion.h).
+// loses 100 health per contact (QB_TrapBase's contact rule). The templates'
+// swings and spins play on the engine's animation player (TrapMotion.h); the
+// contact volumes ride the moving parts.
 
-// An axe swinging across the road; the swing is the template's motion, which
-// ActiveTrap starts.
+// An axe swinging across the road; the swing is the template's animation,
+// which ActiveTrap starts with the trigger "ActiveTrap".
 class QB_AxeTrap : public QB_TrapBase {
  public:
-  engine::Node* animator = nullptr;  // the swinging arm; "ActiveTrap" starts its swing
+  engine::Animator* animator = nullptr;  // plays the swinging arm
   std::string animName = "ActiveTrap";
-  engine::Node* root = nullptr;
+  engine::Node* root = nullptr;  // the swinging arm
   float speed = 1.0f;  // full swings (there and back) per two seconds
   float limitAngle = 90.0f;
   float currentTimeToNextActive = 0.0f;
@@ -36,9 +37,6 @@ class QB_AxeTrap : public QB_TrapBase {
 
   void Init() override;
   void ActiveTrap() override;
-
- private:
-  engine::TweenId swing = 0;
 };
 
 // An axe spinning on its hub: the root turns about its z axis by `speed`
@@ -55,9 +53,11 @@ class QB_Axe360Trap : public QB_TrapBase {
   void ActiveTrap() override;
 };
 
-// A great axe swinging along the road, moved only by its template's motion.
+// A great axe swinging along the road, moved only by its template's
+// animation, which ActiveTrap starts.
 class QB_GreatAxeTrap : public QB_TrapBase {
  public:
+  engine::Animator* animator = nullptr;  // plays the swinging arm
   float limitLeft = -55.0f;
   float limitRight = 55.0f;
   engine::Node* blade = nullptr;  // the swinging arm
@@ -70,9 +70,6 @@ class QB_GreatAxeTrap : public QB_TrapBase {
   void Init() override;
   void ActiveTrap() override;
   void SetDirection(Direction dir);
-
- private:
-  engine::TweenId swing = 0;
 };
 
 // A saw blade shuttling between two anchors, starting toward the left one.

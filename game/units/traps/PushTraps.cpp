@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/QB_Manager.h"
+#include "game/core/CrowdRoster.h"
 #include "game/units/GunBase.h"
 #include "game/units/GunFactory.h"
 #include "game/units/QB_CharacterController.h"
@@ -16,7 +16,7 @@ namespace game {
 
 bool DropCharacter(engine::World& world, QB_CharacterController* character) {
   if (character == nullptr || character->IsDead() || character->IsDropDown()) return false;
-  QB_Manager* manager = QB_Manager::Instance(world);
+  CrowdRoster* manager = CrowdRoster::Find(world);
   if (manager == nullptr) return false;
   manager->AddCharacterToDropList(character);
   return true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,30 @@ TEST(AnimationTrackTest, SamplesBetweenKeysAndHoldsOutsideThem) {
     EXPECT_NEAR(engine::Angle(engine::kIdentityRotation, q), c.degrees, 1e-2f);
     EXPECT_NEAR(engine::Angle(engine::Euler(c.degrees, 0.0f, 0.0f), q), 0.0f, 1e-2f);
   }
+}
+
+TEST(AnimationTrackTest, AnEasedTrackCrossesEachSpanAlongItsCurveAndStillLandsOnItsKeys) {
+  // A pendulum: -50 to +50 degrees and back, slowing at both ends.
+  AnimationClip clip("Swing", 2.0f);
+  clip.AddEulerKey("A", 0.0f, {0.0f, 0.0f, -50.0f});
+  clip.AddEulerKey("A", 1.0f, {0.0f, 0.0f, 50.0f});
+  clip.AddEulerKey("A", 2.0f, {0.0f, 0.0f, -50.0f});
+  clip.AddPositionKey("A", 0.0f, {0.0f, 0.0f, 0.0f});
+  clip.AddPositionKey("A", 1.0f, {2.0f, 0.0f, 0.0f});
+  clip.SetEase("A", engine::TrackProperty::Rotation, engine::Ease::InOutSine);
+  const auto* rotation = clip.FindTrack("A", engine::TrackProperty::Rotation);
+  const auto* position = clip.FindTrack("A", engine::TrackProperty::Position);
+  ASSERT_NE(rotation, nullptr);
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(rotation->ease, engine::Ease::InOutSine);
+  EXPECT_EQ(position->ease, engine::Ease::Linear) << "the ease belongs to one track";
+  for (const float at : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f, 1.3f, 2.0f}) {
+    SCOPED_TRACE(at);
+    // In-out sine over each one-second span: the angle is -50 cos(pi t).
+    const float degrees = -50.0f * std::cos(3.14159265f * at);
+    EXPECT_NEAR(engine::Angle(engine::Euler(0.0f, 0.0f, degrees), rotation->SampleRotation(at)), 0.0f, 2e-2f);
+  }
+  EXPECT_NEAR(position->SampleVector(0.25f).x, 0.5f, 1e-5f) << "the linear track is untouched";
 }
 
 TEST(AnimationTrackTest, KeysAddedOutOfOrderAreSortedAndATimeKeyedTwiceIsReplaced) {

@@ -8,12 +8,16 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProperty.h"
 #include "game/content/UnitPrefabs.h"
+#include "game/core/QB_Manager.h"
 #include "game/units/GunBase.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_SoldierController.h"
+#include "tests/game/level/LevelSceneFixture.h"
 #include "tests/game/units/CombatFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +141,56 @@ TEST_F(AnimationHandlerTest, ASoldierRunsByItselfAndShootsEachTimeItsGunFires) {
   EXPECT_GE(volleys, 3);
   EXPECT_GE(shots, 2);
   EXPECT_GE(runsAgain, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The soldier of the game scene, with the gun it starts with.
+class SoldierRecoilTest : public leveltest::LevelSceneFixture {
+ protected:
+  SoldierRecoilTest() { Build({.cells = {{0, "Start"}, {20, "End"}}}); }
+};
+
+TEST_F(SoldierRecoilTest, EveryShotKicksTheGunBackForAMomentAndTheBulletsStillLeaveFromTheMuzzle) {
+  auto* soldier = dynamic_cast<game::QB_SoldierController*>(scene.manager.CreateCharacter({0.0f, 0.0f, 0.0f}, true));
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(dynamic_cast<game::QB_MeshAnimationHandler*>(soldier->animatorManager), nullptr) << "a baked soldier";
+  soldier->TakeGun(scene.manager.currentGunID, false);
+  ASSERT_NE(soldier->gun, nullptr);
+  engine::Node* hand = soldier->GetNode().Find("Model/Hand");
+  ASSERT_NE(hand, nullptr);
+  const glm::vec3 rest = hand->GetLocalPosition();
+  const glm::vec3 muzzle = soldier->gunShootAnchor->GetLocalPosition();
+  const float dt = world->GetTime().FixedStep();
+
+  // Until the first volley the gun holds still.
+  bool fired = false;
+  for (int frame = 0; frame < 240 && !fired; ++frame) {
+    const float wait = soldier->gun->currentTimeToNextAttack;
+    soldier->OnUpdate(dt);
+    fired = soldier->gun->currentTimeToNextAttack > wait;
+    if (!fired) {
+      EXPECT_EQ(hand->GetLocalPosition(), rest) << frame;
+    }
+    Steps(1);
+  }
+  ASSERT_TRUE(fired);
+  // Back and up, most at its peak, then home: the kick is over in 0.18 s.
+  float deepest = 0.0f;
+  for (int frame = 0; frame < 10; ++frame) {
+    const glm::vec3 kick = hand->GetLocalPosition() - rest;
+    EXPECT_LE(kick.z, 0.0f);
+    EXPECT_GE(kick.y, 0.0f);
+    deepest = std::min(deepest, kick.z);
+    Steps(1);
+  }
+  EXPECT_NEAR(deepest, game::QB_MeshAnimationHandler::kRecoilKick.z, 0.02f);
+  Steps(2);
+  EXPECT_EQ(hand->GetLocalPosition(), rest);
+  EXPECT_EQ(soldier->gunShootAnchor->GetLocalPosition(), muzzle) << "bullets leave from where they always did";
+  EXPECT_NE(soldier->gunShootAnchor->GetParent(), hand);
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ TEST_F(QB_CharacterControllerTest, InitRestoresHitPointsRotationAndCrowdMembersh
   EXPECT_FLOAT_EQ(unit.hp, 3.0f);
   EXPECT_FALSE(unit.IsDropDown());
   EXPECT_LT(engine::Angle(unit.GetNode().GetLocalRotation(), engine::kIdentityRotation), 1e-3f);
-  EXPECT_EQ(unit.cacheManagerInstance, manager);
+  // The manager, through each of the faces a unit uses.
+  EXPECT_EQ(unit.runState, manager);
+  EXPECT_EQ(unit.crowdRoster, manager);
+  EXPECT_EQ(unit.enemyRegistry, manager);
+  EXPECT_EQ(unit.levelEnd, manager);
   EXPECT_EQ(unit.crowdAnchor, runner->CenterOfFormation());
 }
 

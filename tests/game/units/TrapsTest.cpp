@@ -1,7 +1,9 @@
 // The road hazards as the game builds them: every trap comes from its shipped
 // template through the level builder, in the whole game scene.
+#include "engine/animation/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
+#include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolManager.h"
@@ -10,6 +12,7 @@
 #include "game/core/QB_Manager.h"
 #include "game/level/QB_LevelController.h"
 #include "game/level/QB_LevelObjectAnchor.h"
+#include "game/effects/QB_AnimationHandlerBase.h"
 #include "game/units/QB_BridgeEnemies.h"
 #include "game/units/QB_EnemyController.h"
 #include "game/units/QB_GroupMovingController.h"
@@ -126,6 +129,47 @@ TEST_F(TrapsTest, TheRunnerAndOtherBodiesWithoutACharacterAreIgnored) {
   Steps(2);
   EXPECT_TRUE(trap.isActive);
   EXPECT_EQ(scene.manager.CountCurrentChars(), 0);
+}
+
+TEST_F(TrapsTest, TheAxesSwingOnTheirAnimationPlayerAsPendulumsCarryingTheirContactVolume) {
+  struct Case {
+    const char* id;
+    glm::vec3 axis;
+    float angle;       // degrees either side
+    float halfPeriod;  // seconds from one end to the other
+    float reach;       // pivot to head
+  };
+  const Case cases[] = {
+      {"AxeSwing", {0.0f, 0.0f, 1.0f}, 50.0f, 1.0f, 4.5f},
+      {"GreatAxe", {1.0f, 0.0f, 0.0f}, 55.0f, 1.2f, 5.85f},
+  };
+  const float dt = world->GetTime().FixedStep();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto& trap = BuildTrap<game::QB_TrapBase>(std::string("Obstacle:") + c.id);
+    auto* animator = trap.GetNode().GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    engine::Node* arm = trap.GetNode().Find("Arm");
+    engine::Node* head = trap.GetNode().Find("Arm/Head");
+    ASSERT_NE(arm, nullptr);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->GetComponent<game::QB_TrapContact>(), nullptr) << "the head carries the contact volume";
+    const glm::vec3 pivot = arm->GetLocalPosition();
+    int frames = 0;
+    for (const int until : {1, 15, 30, 45, 60, 75, 100}) {
+      Steps(until - frames);
+      frames = until;
+      EXPECT_EQ(animator->CurrentState(), "Swing") << "started by ActiveTrap";
+      // From one end to the other and back, slowing at both: -angle cos(pi t / half).
+      const float t = static_cast<float>(frames) * dt;
+      const float degrees = -c.angle * std::cos(3.14159265f * t / c.halfPeriod);
+      const glm::vec3 local = pivot + glm::angleAxis(glm::radians(degrees), c.axis) * glm::vec3(0.0f, -c.reach, 0.0f);
+      const glm::vec3 expected = trap.GetNode().TransformPoint(local);
+      EXPECT_LT(glm::distance(head->GetPosition(), expected), 0.01f) << "after " << frames << " frames";
+    }
+    scene.levelManager.ManualReset();
+    Steps(1);
+  }
 }
 
 TEST_F(TrapsTest, ASlidingSawTurnsWithinAFifthOfAUnitOfItsAnchorAndShuttlesStartingLeft) {
@@ -473,6 +517,51 @@ TEST_F(BridgeTest, EveryJumperLandsOnTheTriggeringUnitsXAndDiesAndEachCountsAsAK
   PutInto(soldier, Trigger(bridge));
   Steps(2);
   EXPECT_FALSE(bridge.isActive);
+}
+
+TEST_F(BridgeTest, JumpersAnimateReadyLeapAndFallWhileTheirDeathLeavesTheFightAtOnce) {
+  auto& bridge = BuildBridge("ObsBridge01:C01-2");
+  Steps(30);
+  ASSERT_EQ(bridge.GroupEnemy->listEnemy.size(), 2u);
+  game::QB_EnemyBridgeController* jumper = bridge.GroupEnemy->listEnemy.front();
+  ASSERT_NE(jumper->mAnimator, nullptr);
+  EXPECT_EQ(jumper->mAnimator->PlayingAnimation(), "Ready");
+  engine::Node* model = jumper->GetNode().Find("Model");
+  engine::Node* arm = jumper->GetNode().Find("Model/ArmL");
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(arm, nullptr);
+  const glm::quat waiting = arm->GetLocalRotation();
+  Steps(9);
+  EXPECT_GT(engine::Angle(waiting, arm->GetLocalRotation()), 1.0f) << "it moves while it waits";
+
+  game::QB_CharacterController& runner = Soldier(1e6f);
+  PutInto(runner, Trigger(bridge));
+  Steps(1);
+  ASSERT_TRUE(jumper->isJumped);
+  EXPECT_EQ(jumper->mAnimator->PlayingAnimation(), "Jump");
+  // Until the landing blow it is in the fight; on that very frame it is out.
+  int frames = 1;
+  while (frames < 120 && !jumper->IsDead()) {
+    EXPECT_NE(std::find(scene.manager.listEnemy.begin(), scene.manager.listEnemy.end(), jumper),
+              scene.manager.listEnemy.end());
+    Steps(1);
+    ++frames;
+  }
+  ASSERT_TRUE(jumper->IsDead());
+  const int flight = static_cast<int>(std::lround((jumper->TIME_JUMP_UP + jumper->TIME_DROP_DOWN) * 60.0f));
+  EXPECT_GE(frames, flight);
+  EXPECT_LE(frames, flight + 2) << "it dies on landing";
+  EXPECT_EQ(std::find(scene.manager.listEnemy.begin(), scene.manager.listEnemy.end(), jumper),
+            scene.manager.listEnemy.end());
+  EXPECT_FALSE(jumper->collider->IsEnabled()) << "nothing meets the body any more";
+  EXPECT_EQ(jumper->mAnimator->PlayingAnimation(), "Dead");
+  // The fall plays on the body the crowd runs past: flat on its back, then gone.
+  Steps(30);
+  EXPECT_NEAR(engine::Angle(engine::Euler(-90.0f, 0.0f, 0.0f), model->GetLocalRotation()), 0.0f, 1.0f);
+  auto bodies = [&bridge] { return bridge.GetNode().GetComponentsInChildren<game::QB_EnemyBridgeController>(true).size(); };
+  EXPECT_EQ(bodies(), 2u);
+  Steps(40);
+  EXPECT_EQ(bodies(), 0u) << "both bodies go a second after they died";
 }
 
 TEST_F(BridgeTest, AJumperKilledInFlightTakesNoLandingDamageAndASoldierItLandsOnDies) {

@@ -2,12 +2,15 @@
 // attacks and the win its death brings.
 #include "game/units/enemies/QB_EnemyBossSoloController.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/core/Node.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/ui/RectTransform.h"
 #include "game/tables/ConfigManagerBase.h"
 #include "game/tables/MapsCollection.h"
 #include "game/level/QB_LevelManager.h"
 #include "game/tables/UnitCollection.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/ui/screens/UIGameplay.h"
 #include "game/ui/screens/UIMainMenu.h"
 #include "game/units/QB_GroupMovingController.h"
@@ -15,6 +18,9 @@
 #include "tests/game/ui/screens/ScreenFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -82,6 +88,48 @@ TEST_F(BossTest, TheBossAttacksTheCrowdWithItsSkillAndTheCountdownBarShowsTheCyc
   EXPECT_GT(world->GetPools().CountSpawned("SkillSlam"), 0u);
   const float countdown = hud->progressMaskCountDown->GetSize().x / hud->fullProgressCountdownWidth * 100.0f;
   EXPECT_NEAR(countdown, (3.0f - 1.5f) / 3.0f * 100.0f, 2.0f);
+}
+
+TEST_F(BossTest, EachAttackPlaysItsSkillsAnimationOnTheBossRigOnceAndTheBossWalksOn) {
+  struct Case {
+    const char* skill;
+    const char* animation;  // what the skill's emission asks the boss to play
+    bool squashes;          // the slam stamps the whole body down
+  };
+  for (const Case c : {Case{"BossSlam", "Attack", true}, Case{"BossRain", "Cast", false}}) {
+    SCOPED_TRACE(c.skill);
+    game::QB_EnemyBossSoloController& boss = Boss(c.skill);
+    auto* handler = dynamic_cast<game::QB_AnimationHandler*>(boss.animatorManager);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->animator, nullptr);
+    const engine::Node* body = boss.GetNode().Find("Model");
+    ASSERT_NE(body, nullptr);
+    int attackFrames = 0;
+    int runAfter = 0;
+    float lowest = 1.0f;
+    for (int frame = 0; frame < 200; ++frame) {
+      Steps(1);
+      const std::string_view state = handler->animator->CurrentState();
+      if (state == c.animation) {
+        ++attackFrames;
+        lowest = std::min(lowest, body->GetLocalScale().y);
+      } else if (attackFrames > 0 && state == "Run") {
+        ++runAfter;
+      }
+    }
+    EXPECT_GT(attackFrames, 0) << "the attack shows";
+    EXPECT_LT(attackFrames, 60) << "once, not for good";
+    EXPECT_GT(runAfter, 0) << "and it walks on";
+    if (c.squashes) {
+      EXPECT_LT(lowest, 0.9f);
+    } else {
+      EXPECT_FLOAT_EQ(lowest, 1.0f);
+    }
+    // Off the road before the next one comes.
+    Manager().RemoveEnemy(&boss);
+    world->GetPools().Despawn(boss.GetNode());
+    Steps(1);
+  }
 }
 
 TEST_F(BossTest, ABossWhoseSkillIsNoKeyOfTheSkillTableWalksButNeverAttacks) {

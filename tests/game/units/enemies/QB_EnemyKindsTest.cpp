@@ -1,6 +1,8 @@
 // The enemy kinds, trucks and barrels as the game scene builds them, driven
 // frame by frame as the game manager's playing pass drives them.
+#include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
+#include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/PoolManager.h"
 #include "game/core/GameEvents.h"
@@ -9,6 +11,7 @@
 #include "game/data/UserData.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/effects/AnimationInstancingController.h"
+#include "game/effects/QB_AnimationHandler.h"
 #include "game/effects/QB_MeshAnimationHandler.h"
 #include "game/tables/UnitCollection.h"
 #include "game/units/BulletController.h"
@@ -17,6 +20,7 @@
 #include "game/units/enemies/QB_EnemyNinjaController.h"
 #include "game/units/enemies/QB_EnemyTruckController.h"
 #include "game/units/enemies/QB_TruckEnemyController.h"
+#include "game/units/enemies/QB_TruckEnemyEventAnimation.h"
 #include "tests/game/level/LevelSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +137,48 @@ TEST_F(EnemyKindsTest, ATruckThatHitsTheCrowdStopsAndLetsItsRidersOffWhenTheDrif
   }
 }
 
+TEST_F(EnemyKindsTest, TheDriftPlaysOnTheTrucksAnimatorAndItsEndEventLetsTheRidersOffThatFrame) {
+  Reserve();
+  Soldier({0.0f, 0.0f, 0.0f});
+  auto& truck = Spawn<game::QB_TruckEnemyController>("TruckEnemy", {0.0f, 0.0f, 10.0f}, "V01");
+  truck.SpawnEnemy(6, Row("V01"), game::EnemyConfig{});
+  ASSERT_NE(truck.mAnimator, nullptr);
+  engine::Animator* animator = truck.mAnimator->animator;
+  ASSERT_NE(animator, nullptr);
+  const engine::Node* body = truck.GetNode().Find("Model");
+  ASSERT_NE(body, nullptr);
+  Play(1);
+  EXPECT_EQ(animator->CurrentState(), "Run");
+  for (int i = 0; i < 120 && !truck.hadContact; ++i) Play(1);
+  ASSERT_TRUE(truck.hadContact);
+  EXPECT_EQ(truck.mAnimator->Current(), "Drift") << "the trigger is taken on the frame of the crash";
+  // The riders stay aboard while the skid turns the body, and leave on the
+  // frame the half-second drift clip reaches its end (the frame of the crash
+  // counts as its first), not a frame sooner or later.
+  int frames = 1;
+  float yaw = 0.0f;
+  while (frames < 60 && scene.manager.listEnemy.empty()) {
+    EXPECT_FALSE(animator->IsFinished()) << frames;
+    EXPECT_EQ(truck.listEnemies.size(), 6u);
+    const float now = engine::Angle(engine::kIdentityRotation, body->GetLocalRotation());
+    EXPECT_GE(now, yaw - 1e-3f) << "the skid turns one way";
+    yaw = now;
+    Play(1);
+    ++frames;
+  }
+  EXPECT_TRUE(animator->IsFinished());
+  EXPECT_EQ(frames, static_cast<int>(std::ceil(0.5f / world->GetTime().FixedStep() - 1e-3f)));
+  EXPECT_EQ(scene.manager.listEnemy.size(), 6u);
+  EXPECT_TRUE(truck.listEnemies.empty());
+  EXPECT_NEAR(engine::Angle(engine::Euler(0.0f, 35.0f, 0.0f), body->GetLocalRotation()), 0.0f, 1e-2f)
+      << "it stands skidded round";
+  // Shot afterwards, it lurches over from where it stopped.
+  truck.TakeDamage(1000.0f);
+  Play(30);
+  EXPECT_EQ(animator->CurrentState(), "DriftDead");
+  EXPECT_NEAR(engine::Angle(engine::Euler(0.0f, 35.0f, 12.0f), body->GetLocalRotation()), 0.0f, 1e-2f);
+}
+
 TEST_F(EnemyKindsTest, ATruckShotDownBeforeItsDriftEndsTakesItsRidersWithIt) {
   Reserve();
   int killed = 0;
@@ -154,6 +200,52 @@ TEST_F(EnemyKindsTest, ATruckShotDownBeforeItsDriftEndsTakesItsRidersWithIt) {
   EXPECT_EQ(truck.spawnPoint->GetChildCount(), 0u);
   truck.OnDrift();
   EXPECT_TRUE(scene.manager.listEnemy.empty()) << "a late drift end of a dead truck does nothing";
+}
+
+// The kinds that carry accessories on their figure stay on the engine's
+// animation player, so the accessories swing and fall with them.
+TEST_F(EnemyKindsTest, TheGiantNinjaBombCarrierAndBossRunAttackAndFallOnTheAnimationPlayer) {
+  struct Case {
+    const char* pool;
+    const char* row;
+    bool chases;  // the boss never looks for the crowd
+  };
+  const Case cases[] = {
+      {"EnemyGiant", "S11", true},
+      {"EnemyNinja", "S01", true},
+      {"EnemyBomb", "D01", true},
+      {"EnemyBoss", "B01", false},
+  };
+  Reserve();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pool);
+    auto& enemy = Spawn<game::QB_EnemyController>(c.pool, {0.0f, 0.0f, 14.0f}, c.row);
+    auto* handler = dynamic_cast<game::QB_AnimationHandler*>(enemy.animatorManager);
+    ASSERT_NE(handler, nullptr) << "played by the engine's animation player, not a baked map";
+    ASSERT_NE(handler->animator, nullptr);
+    EXPECT_EQ(enemy.GetNode().GetComponentInChildren<game::QB_MeshAnimationHandler>(true), nullptr);
+    engine::Node* leg = enemy.GetNode().Find("Model/LegLeft");
+    engine::Node* model = enemy.GetNode().Find("Model");
+    ASSERT_NE(leg, nullptr);
+    Play(2);
+    EXPECT_EQ(handler->PlayingAnimation(), "Run");
+    const engine::Quaternion stride = leg->GetLocalRotation();
+    Play(6);
+    EXPECT_GT(engine::Angle(stride, leg->GetLocalRotation()), 5.0f) << "the legs swing";
+
+    if (c.chases) {
+      // A soldier within reach: the enemy's own look-out starts the attack.
+      game::QB_CharacterController& soldier = Soldier(enemy.GetNode().GetPosition() + Vector3(0.0f, 0.0f, -6.0f));
+      for (int i = 0; i < 10 && handler->PlayingAnimation() != "Attack"; ++i) Play(1);
+      EXPECT_EQ(handler->PlayingAnimation(), "Attack");
+      soldier.GetNode().SetPosition({40.0f, 0.0f, -40.0f});
+    }
+    enemy.TakeDamage(1e6f);
+    Play(30);
+    EXPECT_EQ(handler->PlayingAnimation(), "Dead");
+    EXPECT_NEAR(engine::Angle(engine::Euler(-90.0f, 0.0f, 0.0f), model->GetLocalRotation()), 0.0f, 1.0f)
+        << "it lies on its back";
+  }
 }
 
 TEST_F(EnemyKindsTest, ABrokenBarrelScattersCoinsAndPaysTheWholeCoinsOfItsRow2Point5SecondsLater) {
