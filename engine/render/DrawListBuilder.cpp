@@ -117,6 +117,7 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   pairSlots.clear();
   stateSlots.clear();
   lastMaterial = nullptr;
+  materialValues.clear();
   lastKey = {};
   lastSlot = SIZE_MAX;
   transparentItems.clear();
@@ -292,9 +293,13 @@ void DrawListBuilder::AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawLi
 
   // A crowd comes in runs of one material: its own values are looked up once
   // per run, and a renderer without a block of its own needs no other lookup.
+  // Within a character materials alternate (body, gun, disc), so each one's
+  // values are also kept for the rest of the build.
   if (material != lastMaterial) {
     lastMaterial = material;
-    lastMaterialInstance = MaterialInstanceOf(*material);
+    auto [values, added] = materialValues.try_emplace(material);
+    if (added) values->second = MaterialInstanceOf(*material);
+    lastMaterialInstance = values->second;
   }
   MeshInstance& instance = SlotFor(mesh, *material).instances.emplace_back(lastMaterialInstance);
   instance.model = model;
