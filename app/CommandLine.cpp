@@ -572,6 +572,7 @@ struct CommandLineValues {
   RunOptions run;
   std::string seedText = "1";
   std::string botSpendText = "thrifty";
+  std::string botSkillText = "player";
   RunOptions replayRun;
   std::string replayFile;
   std::vector<std::string> previewPrefabs;
@@ -629,6 +630,11 @@ void DefineCommandLine(CLI::App& cli, CommandLineValues& line) {
       ->add_option("--bot-spend", line.botSpendText,
                    "What the autoplay bot spends: thrifty (upgrades, video claims, better weapons) or none")
       ->check(CLI::IsMember({"thrifty", "none"}));
+  runCommand
+      ->add_option("--bot-skill", line.botSkillText,
+                   "How the autoplay bot steers: player (reads gates late, mixes halves up now and then, aims and "
+                   "dodges a little off, all drawn from the seed) or exact (every gate and hazard read perfectly)")
+      ->check(CLI::IsMember({"player", "exact"}));
   runCommand->add_option("--summary", run.summary, "JSON line per finished level to this file ('-' for stdout)");
   runCommand->add_option("--max-frames", run.maxFrames, "Stop after this many frames")->check(CLI::PositiveNumber);
   runCommand->add_option("--remote-config", run.remoteConfig, "Remote-config values: a JSON file or URL");
@@ -675,6 +681,7 @@ int RunReplayCommand(CommandLineValues& line, const std::filesystem::path& conte
 int RunGameCommand(CommandLineValues& line, uint64_t seed, const std::filesystem::path& content) {
   RunOptions& run = line.run;
   run.botSpending = ParseBotSpending(line.botSpendText).value_or(BotSpending::Thrifty);
+  run.botSkill = ParseBotSkill(line.botSkillText).value_or(BotSkill::Player);
   if (!run.record.empty() && !run.remoteConfig.empty()) {
     std::cerr << "--record plays the shipped remote-config defaults; it does not combine with --remote-config\n";
     return 2;

@@ -5,6 +5,7 @@ an HTML balance report with plots:
     tools/balance_report.py [--binary PATH] [--content DIR] [--out docs/report]
                             [--seeds 1-8] [--levels 100] [--jobs 8]
                             [--trace-levels 1,10,25,50] [--events FILE ...]
+                            [--bot-skill player|exact]
 
 - the bot's win rate per level group (every attempt of every seed counts);
 - the crowd size over the distance run, for a few levels (the first attempt
@@ -58,13 +59,13 @@ def read_lines(path):
         return [json.loads(line) for line in source if line.strip()]
 
 
-def run_seed(binary, content, levels, seed):
+def run_seed(binary, content, levels, seed, skill="player"):
     """One new player: the summary, trace and event lines of a bot run."""
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="mf-report-") as data:
         files = {name: os.path.join(data, name + ".jsonl") for name in ("summary", "trace", "events")}
         command = [binary, "--quiet", "--content", content, "--data-dir", os.path.join(data, "save"), "run",
-                   "--headless", "--autoplay", "--levels", str(levels), "--seed", str(seed),
+                   "--headless", "--autoplay", "--bot-skill", skill, "--levels", str(levels), "--seed", str(seed),
                    "--summary", files["summary"], "--trace", files["trace"], "--events", files["events"]]
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         result = {name: read_lines(path) for name, path in files.items()}
@@ -238,7 +239,7 @@ table{{border-collapse:collapse;margin:1em 0}}td,th{{border:1px solid #ccc;paddi
 img{{max-width:100%;border:1px solid #ddd}}code{{background:#f4f4f4;padding:1px 4px}}</style></head>
 <body>
 <h1>March Fire balance report</h1>
-<p>The autoplay bot over seeds {html.escape(args.seeds)}, {args.levels} levels each, every seed a new player in
+<p>The autoplay bot (skill: {html.escape(args.bot_skill)}) over seeds {html.escape(args.seeds)}, {args.levels} levels each, every seed a new player in
 a fresh data folder ({sum(len(r["summary"]) for _, r in results)} levels played).
 Made by <code>{html.escape(command)}</code>.</p>
 <h2>Win rate per group</h2>
@@ -271,6 +272,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=8, help="seeds run at once")
     parser.add_argument("--trace-levels", default="1,10,25,50", help="level numbers whose crowd trace is plotted")
     parser.add_argument("--events", nargs="*", default=[], help="--events files for the funnel (default: the runs')")
+    parser.add_argument("--bot-skill", default="player", choices=["player", "exact"],
+                        help="how the bot steers (default: like a player)")
     args = parser.parse_args()
 
     if not os.access(args.binary, os.X_OK):
@@ -284,7 +287,7 @@ def main():
     started = time.monotonic()
     try:
         with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            results = list(pool.map(lambda seed: run_seed(args.binary, content, args.levels, seed), seeds))
+            results = list(pool.map(lambda seed: run_seed(args.binary, content, args.levels, seed, args.bot_skill), seeds))
     except RuntimeError as error:
         print(f"balance_report: {error}", file=sys.stderr)
         return 1

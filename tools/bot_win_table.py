@@ -4,6 +4,7 @@ the bot's win rate per level group, as a markdown table.
 
     tools/bot_win_table.py [--binary PATH] [--content DIR] [--seeds 1-8]
                            [--levels 90] [--jobs 4] [--rows]
+                           [--bot-skill player|exact]
 
 Every seed runs `march-fire run --headless --autoplay` in its own fresh data
 folder, so saved progress never leaks from one run into the next. A lost level
@@ -52,11 +53,12 @@ def read_groups(content):
     return groups
 
 
-def run_seed(binary, content, levels, seed):
+def run_seed(binary, content, levels, seed, skill="player"):
     with tempfile.TemporaryDirectory(prefix="mf-bot-") as data:
         summary = os.path.join(data, "summary.jsonl")
         command = [binary, "--quiet", "--content", content, "--data-dir", data, "run", "--headless",
-                   "--autoplay", "--levels", str(levels), "--seed", str(seed), "--summary", summary]
+                   "--autoplay", "--bot-skill", skill, "--levels", str(levels), "--seed", str(seed),
+                   "--summary", summary]
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         lines = []
         if os.path.exists(summary):
@@ -75,6 +77,8 @@ def main():
     parser.add_argument("--levels", type=int, default=90, help="finished levels per seed")
     parser.add_argument("--jobs", type=int, default=4, help="seeds run at once")
     parser.add_argument("--rows", action="store_true", help="also print one line per row")
+    parser.add_argument("--bot-skill", default="player", choices=["player", "exact"],
+                        help="how the bot steers (default: like a player)")
     parser.add_argument("--save", help="write every summary line, with its seed, to this JSON-lines file")
     args = parser.parse_args()
 
@@ -82,7 +86,7 @@ def main():
     groups = read_groups(content)
     seeds = parse_seeds(args.seeds)
     with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        results = list(pool.map(lambda s: run_seed(args.binary, content, args.levels, s), seeds))
+        results = list(pool.map(lambda s: run_seed(args.binary, content, args.levels, s, args.bot_skill), seeds))
 
     if args.save:
         with open(args.save, "w") as out:

@@ -152,6 +152,9 @@ void AutoplayBot::Update() {
     return;
   }
   ReleaseDrag();
+  // What the player made of the last level's gates and traps is forgotten.
+  gateReads.clear();
+  noticeSeconds.clear();
   if (adOnScreen && adOnScreen()) return;
   // A popup over the menu or the end screen is answered first, as a person would.
   if (OnPopup()) return;
@@ -168,7 +171,51 @@ std::optional<BotSpending> ParseBotSpending(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<BotSkill> ParseBotSkill(std::string_view text) {
+  if (text == "exact") return BotSkill::Exact;
+  if (text == "player") return BotSkill::Player;
+  return std::nullopt;
+}
+
 double AutoplayBot::Now() { return GetWorld().GetTime().realtimeSinceStartup; }
+
+void AutoplayBot::SeedSkill(uint64_t runSeed) {
+  // Kept apart from the game's own stream of the same seed.
+  skillState = runSeed ^ 0x5EED0B07C0FFEE11ull;
+}
+
+float AutoplayBot::Draw() {
+  // splitmix64: the same numbers on every machine and library.
+  uint64_t z = (skillState += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
+}
+
+AutoplayBot::GateRead& AutoplayBot::ReadOf(const game::QB_GateController& gate, int betterCrowd, int worseCrowd) {
+  if (const auto found = gateReads.find(&gate); found != gateReads.end()) return found->second;
+  const BotSkillModel& model = skillModel;
+  GateRead read;
+  read.readAhead = model.readNear + Draw() * (model.readFar - model.readNear);
+  // Halves that end near the same crowd are the ones a person mixes up.
+  const float closeness =
+      betterCrowd <= 0 ? 1.0f : std::clamp(static_cast<float>(std::max(worseCrowd, 0)) / static_cast<float>(betterCrowd), 0.0f, 1.0f);
+  read.mixUp = betterCrowd != worseCrowd && Draw() < model.mixUpAtEven * closeness;
+  // Box-Muller from two draws.
+  const float u = std::max(Draw(), 1e-6f);
+  const float v = Draw();
+  read.aimError = model.aimSpread * std::sqrt(-2.0f * std::log(u)) * std::cos(6.2831853f * v);
+  return gateReads.emplace(&gate, read).first->second;
+}
+
+float AutoplayBot::NoticeOf(const void* trap) {
+  if (const auto found = noticeSeconds.find(trap); found != noticeSeconds.end()) return found->second;
+  const BotSkillModel& model = skillModel;
+  const bool late = Draw() < model.lateChance;
+  const float early = model.noticeSoonest + Draw() * (model.noticeLatest - model.noticeSoonest);
+  return noticeSeconds.emplace(trap, late ? model.lateSeconds : early).first->second;
+}
 
 void AutoplayBot::OnMenu() {
   engine::World& world = GetWorld();
@@ -431,17 +478,28 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
   // The better half's span across the road, kept off its divider.
   float halfLow = mover.limitLeft;
   float halfHigh = mover.limitRight;
+  const GateRead* read = nullptr;
+  int afterLeft = 0;
+  int afterRight = 0;
   if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
-    const int afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
-    const int afterRight =
-        CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
+    afterLeft = CrowdAfter(crowd, bestGate->leftColor.ID == ownColor, bestGate->typeLeft, bestGate->numberLeft);
+    afterRight = CrowdAfter(crowd, bestGate->rightColor.ID == ownColor, bestGate->typeRight, bestGate->numberRight);
+    if (skill == BotSkill::Player) {
+      read = &ReadOf(*bestGate, std::max(afterLeft, afterRight), std::min(afterLeft, afterRight));
+      // Not read yet: the player goes on as if no gate were there.
+      if (bestAhead > read->readAhead) bestGate = nullptr;
+    }
+  }
+  if (bestGate != nullptr && bestGate->colLeft != nullptr && bestGate->colRight != nullptr) {
     const float leftX = laneX(bestGate->colLeft->GetPosition());
     const float rightX = laneX(bestGate->colRight->GetPosition());
     if (afterLeft != afterRight) {
-      preferred = afterLeft > afterRight ? leftX : rightX;
+      const bool leftBetter = (afterLeft > afterRight) != (read != nullptr && read->mixUp);
+      preferred = leftBetter ? leftX : rightX;
     } else {
       preferred = std::abs(leftX - currentX) <= std::abs(rightX - currentX) ? leftX : rightX;
     }
+    if (read != nullptr) preferred += read->aimError;
     const float midX = bestGate->colMid != nullptr ? laneX(bestGate->colMid->GetPosition()) : 0.5f * (leftX + rightX);
     constexpr float kDividerMargin = 0.8f;
     if (preferred < midX) {
@@ -510,6 +568,10 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
   };
   std::vector<Hazard> hazards;
   const float roadSpan = mover.limitRight - mover.limitLeft;
+  // A player sees a hazard only from the moment it catches the eye.
+  const auto noticed = [this](const game::QB_TrapBase* trap, float enters) {
+    return skill != BotSkill::Player || enters <= NoticeOf(trap);
+  };
   for (const game::QB_TrapBase* trap : map->allObstacles) {
     if (trap == nullptr || !trap->GetNode().IsActiveInHierarchy()) continue;
     if (dynamic_cast<const game::QB_AxeTrap*>(trap) != nullptr || dynamic_cast<const game::QB_Axe360Trap*>(trap) != nullptr ||
@@ -532,7 +594,9 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
         hazard.enters = (zone - front) / speed;
         hazard.leaves = (ahead + reach - back) / speed;
       }
-      if (hazard.leaves >= 0.0f && hazard.enters <= kHazardSeconds) hazards.push_back(hazard);
+      if (hazard.leaves >= 0.0f && hazard.enters <= kHazardSeconds && noticed(trap, hazard.enters)) {
+        hazards.push_back(hazard);
+      }
       continue;
     }
     const Sliding sliding = SlidingPartOf(*trap);
@@ -555,7 +619,7 @@ float AutoplayBot::ChooseTargetX(game::QB_Manager& manager, float currentX) {
       if (hazard.high - hazard.low >= roadSpan) continue;
       hazard.enters = (hazard.enters - front) / speed;
       hazard.leaves = (hazard.leaves - back) / speed;
-      if (hazard.leaves < 0.0f || hazard.enters > kHazardSeconds) continue;
+      if (hazard.leaves < 0.0f || hazard.enters > kHazardSeconds || !noticed(trap, hazard.enters)) continue;
       if (sliding.part != nullptr && sliding.shuttle->limitLeft != nullptr && sliding.shuttle->limitRight != nullptr &&
           IsUnder(&contact->GetNode(), sliding.part)) {
         const float now = laneX(sliding.part->GetPosition());

@@ -301,6 +301,8 @@ std::vector<std::function<void()>> GameInstallSteps(engine::World& world, const 
     if (options.run.autoplay && options.replay == nullptr) {
       AutoplayBot& bot = driver.AddComponent<AutoplayBot>();
       bot.spending = options.run.botSpending;
+      bot.skill = options.run.botSkill;
+      bot.SeedSkill(options.seed);
       const platform::AdMediationNetwork* network = services.ads.network.get();
       bot.adOnScreen = [network] { return network != nullptr && network->Showing().has_value(); };
     }

@@ -19,6 +19,7 @@ struct RunOptions {
   bool headless = false;
   bool autoplay = false;
   BotSpending botSpending = BotSpending::Thrifty;  // what the autoplay bot spends
+  BotSkill botSkill = BotSkill::Player;            // how well it reads the road and steers
   int levels = 1;          // stop after this many finished levels (0: no limit)
   std::string summary;     // JSON lines of finished levels: a file, "-" for stdout, empty for none
   int64_t maxFrames = 0;   // 0: a generous limit per level headless, none in a window

@@ -17,6 +17,9 @@ constexpr float kCoincident = 1e-6f;
 // A gap this wide counts as open beyond doubt when the pass looks for pairs
 // it can leave alone.
 constexpr float kApart = 1e-3f;
+// How far ahead the passes ask for the bodies of a pair: in waves (see
+// OrderInWaves) the pairs are scattered over the crowd.
+constexpr size_t kPrefetchAhead = 8;
 
 uint32_t CellTag(int x, int z) { return uint32_t(x) << 16 ^ (uint32_t(z) & 0xffffu); }
 
@@ -66,8 +69,15 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
   WarmStart(bodies, std::clamp(settings.warmStart, 0.0f, 1.0f), followsLastSolve, touches);
   const float relaxation = std::clamp(settings.relaxation, 0.0f, 1.0f);
   const float inverseSeconds = seconds > 0.0f ? 1.0f / seconds : 0.0f;
+  OrderInWaves(bodies.size());
+  const size_t pairCount = pairs.size();
   for (int pass = 0; pass < settings.iterations; ++pass) {
-    for (Pair& pair : pairs) {
+    for (size_t k = 0; k < pairCount; ++k) {
+      if (k + kPrefetchAhead < pairCount) {
+        __builtin_prefetch(&bodies[pairs[k + kPrefetchAhead].a]);
+        __builtin_prefetch(&bodies[pairs[k + kPrefetchAhead].b]);
+      }
+      Pair& pair = pairs[k];
       RoundBody& a = bodies[pair.a];
       RoundBody& b = bodies[pair.b];
       const glm::vec2 delta(b.center.x - a.center.x, b.center.z - a.center.z);
@@ -122,6 +132,33 @@ void RoundSeparation::Solve(std::span<RoundBody> bodies, const RoundSeparationSe
     }
   }
   Remember();
+}
+
+// What a pass does to a body depends only on the order in which that body's
+// pairs come, not on how the pairs of different bodies interleave. In grid
+// order one pair after another shares a body, so each waits for the one
+// before to finish. Laid out in waves instead (each pair in the first wave
+// after every earlier pair of either of its bodies, keeping their order
+// within a wave) every body meets its pairs in the same order, so the
+// results are the same bit for bit, and the pairs of a wave, sharing no
+// body, do not wait for each other.
+void RoundSeparation::OrderInWaves(size_t bodyCount) {
+  nextWave.assign(bodyCount, 0);
+  pairWave.resize(pairs.size());
+  uint32_t waves = 0;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const Pair& pair = pairs[k];
+    const uint32_t wave = std::max(nextWave[pair.a], nextWave[pair.b]);
+    pairWave[k] = wave;
+    nextWave[pair.a] = nextWave[pair.b] = wave + 1;
+    waves = std::max(waves, wave + 1);
+  }
+  waveStart.assign(size_t(waves) + 1, 0);
+  for (uint32_t wave : pairWave) ++waveStart[wave + 1];
+  for (uint32_t wave = 0; wave < waves; ++wave) waveStart[wave + 1] += waveStart[wave];
+  ordered.resize(pairs.size());
+  for (size_t k = 0; k < pairs.size(); ++k) ordered[waveStart[pairWave[k]]++] = pairs[k];
+  pairs.swap(ordered);
 }
 
 void RoundSeparation::WarmStart(std::span<RoundBody> bodies, float share, bool followsLastSolve,

@@ -112,6 +112,7 @@ class RoundSeparation {
   void TryPair(std::span<RoundBody> bodies, uint32_t a, uint32_t b, const RoundSeparationSettings& settings,
                std::vector<RoundTouch>& touches);
 
+  void OrderInWaves(size_t bodyCount);
   void WarmStart(std::span<RoundBody> bodies, float share, bool followsLastSolve, std::vector<RoundTouch>& touches);
   void Remember();
 
@@ -122,6 +123,10 @@ class RoundSeparation {
   std::vector<uint32_t> bucketStart;
   std::vector<Entry> entries;
   std::vector<float> radii;
+  std::vector<uint32_t> nextWave;   // per body: the first wave its next pair may join
+  std::vector<uint32_t> pairWave;
+  std::vector<uint32_t> waveStart;
+  std::vector<Pair> ordered;
   float cellSize = 1.0f;
   float inverseCellSize = 1.0f;
 };

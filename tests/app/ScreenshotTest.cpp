@@ -196,15 +196,15 @@ TEST_F(ScreenshotTest, TheShippedCrowdDrawnFromItsAnimationMapStandsOnTheRoad) {
   const std::filesystem::path folder = temp.Create();
   const std::filesystem::path png = folder / "crowd.png";
   const RunResult run = RunShell(Command("--quiet --data-dir " + (folder / "data").string() +
-                                         " run --headless --autoplay --seed 1 --max-frames 900 --screenshot " +
+                                         " run --headless --autoplay --bot-skill exact --seed 1 --max-frames 900 --screenshot " +
                                          png.string()));
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const Image image = LoadPng(png);
   ASSERT_FALSE(image.rgb.empty()) << stbi_failure_reason();
-  // Seed 1 at frame 900: about twenty soldiers at the left of the road,
-  // behind a gate.
+  // Seed 1 at frame 900 with the exact bot: sixteen soldiers in the middle
+  // of the road, behind a gate.
   const auto blue = [](int r, int g, int b) { return b > r + 80 && b > g + 30; };
-  EXPECT_GT(image.Share(0, 320, 520, 660, blue), 0.15) << "the blue crowd";
+  EXPECT_GT(image.Share(160, 380, 520, 660, blue), 0.15) << "the blue crowd";
 }
 
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenFailsWithAMessage) {

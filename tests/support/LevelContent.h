@@ -65,14 +65,17 @@ class LevelContent {
   // (kept between calls, as a player's is between launches); `extra` goes to
   // `run`. What the binary printed and its exit code land in `run`. The bot
   // buys nothing unless `extra` says otherwise (`--bot-spend`), so every
-  // level starts from the record the test gave it.
+  // level starts from the record the test gave it, and steers exactly
+  // unless `extra` says otherwise (`--bot-skill`), so a fixture's level
+  // plays the course the test was written for.
   std::vector<nlohmann::json> PlayIn(const std::string& dataFolder, int levelCount, const std::string& extra,
                                      BinaryRun* run, bool quiet = true) {
     const std::string spending = extra.find("--bot-spend") == std::string::npos ? " --bot-spend none" : "";
+    const std::string skill = extra.find("--bot-skill") == std::string::npos ? " --bot-skill exact" : "";
     const std::string command = std::string(MF_BINARY) + (quiet ? " --quiet" : "") + " --content " + content +
                                 " --data-dir " +
                                 dataFolder + " run --headless --autoplay --levels " + std::to_string(levelCount) +
-                                " --summary - " + extra + spending + " 2>&1";
+                                " --summary - " + extra + spending + skill + " 2>&1";
     *run = RunCommandLine(command);
     std::vector<nlohmann::json> lines;
     std::istringstream in(run->out);

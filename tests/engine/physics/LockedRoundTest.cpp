@@ -10,6 +10,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 
@@ -270,6 +272,42 @@ TEST_F(LockedRoundTest, AWallStopsLockedSoldiersEvenWithACrowdPushingBehind) {
   EXPECT_LT(deepest, 0.05f) << "none went into the wall";
   EXPECT_LT(DeepestOverlap(column, 0.3f), 0.05f);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "s0 collision wall"), 1);
+}
+
+// How the separation orders its work is tuned for speed, and none of that
+// may change a bit of what it computes: recorded runs and replays depend on
+// the crowd landing exactly where it did. A pressed, steered crowd of a few
+// hundred, some heavier, pushed against a wall, ends on the bit patterns this
+// checksum was recorded from; a change that moves it changes results.
+TEST_F(LockedRoundTest, APressedCrowdEndsOnTheRecordedBitPatterns) {
+  Box("wall", {0, 1, 4.0f}, {20, 2, 1}, false);
+  engine::RandomSource random(17);
+  std::vector<engine::Node*> crowd;
+  for (int i = 0; i < 300; ++i) {
+    const glm::vec3 place{0.62f * float(i % 20) - 6.0f + random.Range(-0.2f, 0.2f), 0,
+                          0.62f * float(i / 20) - 7.0f + random.Range(-0.2f, 0.2f)};
+    crowd.push_back(&Soldier("s" + std::to_string(i), place));
+    if (i % 7 == 0) Body(*crowd.back()).SetMass(3.0f);
+  }
+  Simulate(2.0f, [&] {
+    const float t = float(world->GetTime().time);
+    const glm::vec3 target{2.0f * std::sin(1.3f * t), 0.0f, 3.0f};
+    for (engine::Node* soldier : crowd) {
+      glm::vec3 towards = target - soldier->GetPosition();
+      towards.y = 0.0f;
+      const float length = glm::length(towards);
+      Body(*soldier).SetVelocity(length > 1e-4f ? towards / length * 2.5f : glm::vec3(0.0f));
+    }
+  });
+  uint64_t checksum = 1469598103934665603ull;
+  for (const engine::Node* soldier : crowd) {
+    const glm::vec3 p = soldier->GetPosition();
+    for (float value : {p.x, p.z}) {
+      checksum = (checksum ^ std::bit_cast<uint32_t>(value)) * 1099511628211ull;
+    }
+  }
+  EXPECT_GT(DeepestOverlap(crowd, 0.3f), 0.05f) << "pressed, so every pass has pairs to push apart";
+  EXPECT_EQ(checksum, 0xe79dda7aa9f20e10ull) << std::hex << "checksum 0x" << checksum;
 }
 
 // The crowd sits outside the sorted broadphase; its pairs with walls come and
