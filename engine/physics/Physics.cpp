@@ -64,15 +64,37 @@ int Physics::OverlapBoxNonAlloc(glm::vec3 center, glm::vec3 halfExtents, std::sp
   return CopyOut(scratch, results);
 }
 
-int Physics::SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
-                                std::span<SweepHit> results, uint32_t layerMask, QueryTriggers triggers) {
+namespace {
+
+// Where a cast along `direction` (any length) for `maxDistance` ends.
+glm::vec3 CastEnd(glm::vec3 origin, glm::vec3 direction, float maxDistance) {
   const float length = glm::length(direction);
   const float reach = std::max(0.0f, maxDistance);
-  const glm::vec3 to = length > 0.0f ? origin + direction * (reach / length) : origin;
+  return length > 0.0f ? origin + direction * (reach / length) : origin;
+}
+
+}  // namespace
+
+int Physics::SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                std::span<SweepHit> results, uint32_t layerMask, QueryTriggers triggers) {
+  const glm::vec3 to = CastEnd(origin, direction, maxDistance);
   scene->SweepSphere(origin, to, std::max(0.0f, radius), layerMask, triggers, sweepScratch);
   const size_t count = std::min(sweepScratch.size(), results.size());
   std::copy_n(sweepScratch.begin(), count, results.begin());
   return static_cast<int>(count);
+}
+
+int Physics::SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                std::span<Collider*> results, uint32_t layerMask, QueryTriggers triggers) {
+  const glm::vec3 to = CastEnd(origin, direction, maxDistance);
+  scene->SweepSphere(origin, to, std::max(0.0f, radius), layerMask, triggers, sweepScratch, false);
+  const size_t count = std::min(sweepScratch.size(), results.size());
+  for (size_t i = 0; i < count; ++i) results[i] = sweepScratch[i].collider;
+  return static_cast<int>(count);
+}
+
+void Physics::BoxesNear(const Aabb& area, std::vector<ColliderBox>& out, uint32_t layerMask, QueryTriggers triggers) {
+  scene->BoxesNear(area, layerMask, triggers, out);
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

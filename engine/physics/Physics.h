@@ -57,6 +57,12 @@ struct SweepHit {
   float distance = 0.0f;
 };
 
+// A collider's world box and its layer's bit, as BoxesNear lists them.
+struct ColliderBox {
+  Aabb bounds;
+  uint32_t layerBit = 0;
+};
+
 // The physics slot of a World, on Bullet. Every World gets one unless its
 // options say otherwise; reach it with Physics::Of(world).
 //
@@ -111,6 +117,18 @@ class Physics final : public PhysicsSystem {
   int SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
                          std::span<SweepHit> results, uint32_t layerMask = kAllLayers,
                          QueryTriggers triggers = QueryTriggers::Collide);
+  // The same colliders in the same order, without the distances: cheaper, as
+  // where a lone touch begins is never worked out.
+  int SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                         std::span<Collider*> results, uint32_t layerMask = kAllLayers,
+                         QueryTriggers triggers = QueryTriggers::Collide);
+
+  // The boxes of the colliders on the mask's layers whose world boxes touch
+  // `area`, each once, in no set order: what any query inside the area could
+  // meet, without the exact shape tests, for passes that sort it out
+  // themselves (the bullet pass's bins). `out` is refilled.
+  void BoxesNear(const Aabb& area, std::vector<ColliderBox>& out, uint32_t layerMask = kAllLayers,
+                 QueryTriggers triggers = QueryTriggers::Collide);
 
   // Layer collision matrix; every layer meets every layer until told otherwise.
   // The matrix is symmetric.

@@ -423,8 +423,26 @@ void PhysicsScene::Overlap(const WorldShape& shape, uint32_t layerMask, QueryTri
   for (ColliderProxy* proxy : queryHits) out.push_back(proxy->collider);
 }
 
+void PhysicsScene::BoxesNear(const Aabb& area, uint32_t layerMask, QueryTriggers triggers,
+                             std::vector<ColliderBox>& out) {
+  SyncPending();
+  out.clear();
+  const uint32_t current = ++stamp;
+  for (const SpatialHash& grid : grids) {
+    grid.Query(area, layerMask, [&](uint32_t slot) {
+      if (stamps[slot] == current) return;
+      stamps[slot] = current;
+      const ColliderProxy& proxy = *colliderSlots[slot];
+      if (proxy.collider == nullptr) return;
+      if (triggers == QueryTriggers::Ignore && proxy.trigger) return;
+      if (!area.Overlaps(proxy.bounds)) return;
+      out.push_back({proxy.bounds, proxy.layerBit});
+    });
+  }
+}
+
 void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint32_t layerMask, QueryTriggers triggers,
-                               std::vector<SweepHit>& out) {
+                               std::vector<SweepHit>& out, bool distances) {
   SyncPending();
   out.clear();
   sweepHits.clear();
@@ -443,9 +461,16 @@ void PhysicsScene::SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint3
       if (proxy.collider == nullptr) return;
       if (triggers == QueryTriggers::Ignore && proxy.trigger) return;
       if (!bounds.Overlaps(proxy.bounds)) return;
+      if (!distances) {
+        if (SphereSweepTouches(proxy.World(), from, to, radius)) sweepHits.push_back({-1.0f, &proxy});
+        return;
+      }
       const float fraction = SphereSweepEntry(proxy.World(), from, to, radius);
       if (fraction >= 0.0f) sweepHits.push_back({fraction, &proxy});
     });
+  }
+  if (!distances && sweepHits.size() > 1) {
+    for (SweepCandidate& hit : sweepHits) hit.fraction = SphereSweepEntry(hit.proxy->World(), from, to, radius);
   }
   std::sort(sweepHits.begin(), sweepHits.end(), [](const SweepCandidate& a, const SweepCandidate& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.proxy->pid < b.proxy->pid;

@@ -190,10 +190,14 @@ class PhysicsScene {
   void ForgetNode(Node& node);
   // Colliders overlapping the shape, in registration order.
   void Overlap(const WorldShape& shape, uint32_t layerMask, QueryTriggers triggers, std::vector<Collider*>& out);
+  // The boxes of the colliders whose boxes touch `area` (Physics::BoxesNear).
+  void BoxesNear(const Aabb& area, uint32_t layerMask, QueryTriggers triggers, std::vector<ColliderBox>& out);
   // Colliders a sphere touches on its way from `from` to `to`, nearest first
   // (then in registration order), with the fraction of the way at first touch.
+  // Without `distances`, a lone touch gets none (its distance is negative):
+  // the search for where it first touches is run only to order several.
   void SweepSphere(glm::vec3 from, glm::vec3 to, float radius, uint32_t layerMask, QueryTriggers triggers,
-                   std::vector<SweepHit>& out);
+                   std::vector<SweepHit>& out, bool distances = true);
 
   void SetLayerCollisionMask(int layer, uint32_t mask);
   uint32_t LayerCollisionMask(int layer) const;

@@ -222,9 +222,29 @@ float SphereGap(const WorldShape& shape, glm::vec3 p, float radius) {
   return std::sqrt(PointBoxDistanceSquared(local, shape.halfExtents)) - radius;
 }
 
+// How close the path from..to comes to the shape's surface, exactly (the
+// closest approach in closed form rather than searched for).
+float PathGap(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius) {
+  if (shape.kind == WorldShape::Kind::Round) {
+    return std::sqrt(SegmentSegmentDistanceSquared(from, to, shape.a, shape.b)) - (radius + shape.radius);
+  }
+  const glm::mat3 toLocal = glm::transpose(shape.axes);
+  const glm::vec3 p0 = toLocal * (from - shape.center);
+  const glm::vec3 p1 = toLocal * (to - shape.center);
+  return std::sqrt(SegmentBoxDistanceSquaredImpl(p0, p1 - p0, shape.halfExtents)) - radius;
+}
+
+// Most sweeps handed to the search pass clear of the shape. A path whose
+// closest approach stays this far outside the search's own tolerance is a
+// miss whatever the search would find (every point it samples is at least
+// that far away), so it is told apart without searching. The margin dwarfs
+// the rounding of either computation.
+constexpr float kSurelyClear = 1e-3f;
+
 }  // namespace
 
 float SphereSweepEntry(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius) {
+  if (PathGap(shape, from, to, radius) > kSurelyClear) return -1.0f;
   const glm::vec3 way = to - from;
   auto gap = [&](float t) { return SphereGap(shape, from + t * way, radius); };
   if (gap(0.0f) <= 0.0f) return 0.0f;
@@ -256,6 +276,14 @@ float SphereSweepEntry(const WorldShape& shape, glm::vec3 from, glm::vec3 to, fl
     }
   }
   return inside;
+}
+
+bool SphereSweepTouches(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius) {
+  const float closest = PathGap(shape, from, to, radius);
+  if (closest > kSurelyClear) return false;
+  // As deep in as this, the search's nearest point is inside too.
+  if (closest < -kSurelyClear) return true;
+  return SphereSweepEntry(shape, from, to, radius) >= 0.0f;
 }
 
 float SegmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 halfExtents) {

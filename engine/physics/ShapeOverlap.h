@@ -45,6 +45,9 @@ bool ShapesOverlap(const WorldShape& first, const WorldShape& second);
 // How far along from..to a sphere of `radius` first touches the shape, as a
 // fraction of the way (0 when it starts touching); negative when it never does.
 float SphereSweepEntry(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius);
+// Whether that fraction is there (not negative), answered from the closest
+// approach where it settles the matter, so mostly without the search.
+bool SphereSweepTouches(const WorldShape& shape, glm::vec3 from, glm::vec3 to, float radius);
 
 // Squared distance between segments p0..p1 and q0..q1.
 float SegmentSegmentDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 q0, glm::vec3 q1);

@@ -117,6 +117,7 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   pairSlots.clear();
   stateSlots.clear();
   lastMaterial = nullptr;
+  materialValues.clear();
   lastKey = {};
   lastSlot = SIZE_MAX;
   transparentItems.clear();
@@ -164,8 +165,9 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
   // lets those misses overlap instead of queuing one after another.
   const std::vector<Renderer*>& live = registry.Renderers();
   const size_t liveCount = live.size();
-  // Three stages: the renderer, then its node (read from the renderer), then
-  // the node's parent (a moved part's matrix is refreshed from it).
+  // Three stages: the renderer, then its node and its overrides (read from
+  // the renderer), then the node's parent (a moved part's matrix is
+  // refreshed from it).
   constexpr size_t kRendererAhead = 24;
   constexpr size_t kNodeAhead = 12;
   constexpr size_t kParentAhead = 6;
@@ -177,7 +179,10 @@ void DrawListBuilder::BuildScene(World& world, glm::ivec2 viewport, DrawList& ou
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) live[i + kNodeAhead]->GetNode().PrefetchPose();
+    if (i + kNodeAhead < liveCount && live[i + kNodeAhead] != nullptr) {
+      live[i + kNodeAhead]->GetNode().PrefetchPose();
+      live[i + kNodeAhead]->PropertyBlock().Prefetch();
+    }
     if (i + kParentAhead < liveCount && live[i + kParentAhead] != nullptr) {
       if (const Node* parent = live[i + kParentAhead]->GetNode().GetParent()) parent->PrefetchPose();
     }
@@ -288,9 +293,13 @@ void DrawListBuilder::AddMesh(MeshRenderer& renderer, GroupVerdict group, DrawLi
 
   // A crowd comes in runs of one material: its own values are looked up once
   // per run, and a renderer without a block of its own needs no other lookup.
+  // Within a character materials alternate (body, gun, disc), so each one's
+  // values are also kept for the rest of the build.
   if (material != lastMaterial) {
     lastMaterial = material;
-    lastMaterialInstance = MaterialInstanceOf(*material);
+    auto [values, added] = materialValues.try_emplace(material);
+    if (added) values->second = MaterialInstanceOf(*material);
+    lastMaterialInstance = values->second;
   }
   MeshInstance& instance = SlotFor(mesh, *material).instances.emplace_back(lastMaterialInstance);
   instance.model = model;
@@ -314,14 +323,16 @@ MeshInstance DrawListBuilder::MaterialInstanceOf(const Material& material) {
 void DrawListBuilder::ApplyBlock(const MaterialPropertyBlock& block, const Material& material, MeshInstance& instance) {
   if (block.IsEmpty()) return;
   glm::vec2 offset(instance.params.z, instance.params.w);
-  block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset);
+  // Only copies playing a baked map read the time and length; a renderer
+  // sets its own time. All in the one pass over the block.
+  glm::vec2 animation(instance.anim.x, instance.anim.y);
+  const bool animated = instance.anim.y != 0.0f;
+  block.ApplyTo(material.tintProperty, material.textureProperty, instance.color, instance.params.x, offset,
+                animated ? &animation : nullptr);
   instance.params.z = offset.x;
   instance.params.w = offset.y;
-  // Only copies playing a baked map read these; a renderer sets its own time.
-  if (instance.anim.y != 0.0f) {
-    if (auto time = block.FindFloat(ShaderProperty::AnimTime)) instance.anim.x = *time;
-    if (auto length = block.FindFloat(ShaderProperty::AnimLen)) instance.anim.y = *length;
-  }
+  instance.anim.x = animation.x;
+  instance.anim.y = animation.y;
 }
 
 MeshInstance DrawListBuilder::InstanceOf(const Renderer& renderer, const Material& material, const glm::mat4& model) {

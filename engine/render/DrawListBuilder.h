@@ -154,6 +154,7 @@ class DrawListBuilder {
   size_t lastSlot = SIZE_MAX;
   const Material* lastMaterial = nullptr;  // and its values, for runs of one material
   MeshInstance lastMaterialInstance;
+  std::unordered_map<const Material*, MeshInstance> materialValues;  // this build's, per material
   std::vector<TransparentItem> transparentItems;
   std::vector<QuadItem> quadItems;
   std::vector<QuadVertex> quadScratch;

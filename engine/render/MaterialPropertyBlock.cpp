@@ -40,13 +40,17 @@ std::optional<glm::vec2> MaterialPropertyBlock::FindTextureOffset(PropertyId id)
 }
 
 void MaterialPropertyBlock::ApplyTo(PropertyId tint, PropertyId texture, glm::vec4& color, float& metallic,
-                                    glm::vec2& offset) const {
+                                    glm::vec2& offset, glm::vec2* animation) const {
   // Set keeps one entry per id and kind, so the first match is the only one.
   for (const Entry& entry : entries) {
     if (entry.kind == Kind::Color && entry.id == tint) {
       color = entry.value;
     } else if (entry.kind == Kind::Float && entry.id == ShaderProperty::Metallic) {
       metallic = entry.value.x;
+    } else if (animation != nullptr && entry.kind == Kind::Float && entry.id == ShaderProperty::AnimTime) {
+      animation->x = entry.value.x;
+    } else if (animation != nullptr && entry.kind == Kind::Float && entry.id == ShaderProperty::AnimLen) {
+      animation->y = entry.value.x;
     } else if (entry.kind == Kind::TextureOffset && entry.id == texture) {
       offset = glm::vec2(entry.value);
     }

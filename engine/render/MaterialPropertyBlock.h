@@ -41,10 +41,17 @@ class MaterialPropertyBlock {
 
   // What the block says about one drawn copy, in one pass over it: the tint
   // (under `tint`), "_Metallic" and the offset of the texture under
-  // `texture`, each left as it is when the block does not set it.
-  void ApplyTo(PropertyId tint, PropertyId texture, glm::vec4& color, float& metallic, glm::vec2& offset) const;
+  // `texture`, and, given `animation`, "_AnimTime" and "_AnimLen" into its
+  // x and y; each left as it is when the block does not set it.
+  void ApplyTo(PropertyId tint, PropertyId texture, glm::vec4& color, float& metallic, glm::vec2& offset,
+               glm::vec2* animation = nullptr) const;
 
   bool IsEmpty() const { return entries.empty(); }
+  // A hint for passes over many renderers: starts fetching the overrides,
+  // which live apart from the renderer, so that the wait overlaps other work.
+  void Prefetch() const {
+    if (!entries.empty()) __builtin_prefetch(entries.data());
+  }
   void Clear() { entries.clear(); }
 
   bool operator==(const MaterialPropertyBlock& other) const;

@@ -94,6 +94,9 @@ void BulletSystem::Load(size_t slot, BulletController& bullet) {
   // Launched again while drawn from the arrays: it goes on from where it flew
   // to, unless its node was placed somewhere since.
   if (looks[slot] != nullptr && node.GetPosition() != placedAt[slot]) positions[slot] = node.GetPosition();
+  // A bullet already in this frame's pass takes a new flight: what the pass
+  // judged it to need no longer holds.
+  if (slot < passEnd) reloadedInPass = true;
   Release(slot);
   nodes[slot] = &node;
   positions[slot] = node.GetPosition();
@@ -215,32 +218,32 @@ void BulletSystem::BinCandidates(engine::Physics& physics, const uint32_t* layer
   engine::Vector3 low(INFINITY);
   engine::Vector3 high(-INFINITY);
   uint32_t anyMask = 0;
+  // Without branches, as in MarkBusy: a hole or a bullet meeting nothing
+  // widens nothing.
   for (size_t i = 0; i < owners.size(); ++i) {
-    if (owners[i] == nullptr) continue;
     const int layer = layers[i];
-    const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
-    if (mask == 0) continue;
+    const uint32_t layerMask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+    const uint32_t mask = owners[i] != nullptr ? layerMask : 0u;
     anyMask |= mask;
     const engine::Vector3 from = positions[i];
     const engine::Vector3 to = from + velocities[i] * deltaTime;
-    low = glm::min(low, glm::min(from, to) - radii[i]);
-    high = glm::max(high, glm::max(from, to) + radii[i]);
+    const bool counts = mask != 0;
+    const engine::Vector3 stepLow = glm::min(from, to) - radii[i];
+    const engine::Vector3 stepHigh = glm::max(from, to) + radii[i];
+    low = glm::min(low, counts ? stepLow : engine::Vector3(INFINITY));
+    high = glm::max(high, counts ? stepHigh : engine::Vector3(-INFINITY));
   }
   if (anyMask == 0) return;
-  // Whatever a step's sweep can touch lies in this box, so touches the box.
-  const engine::Vector3 centre = 0.5f * (low + high);
-  found = physics.OverlapBox(centre, 0.5f * (high - low) + kQueryMargin, engine::kIdentityRotation, anyMask);
-  if (found.empty()) return;
+  // Whatever a step's sweep can touch lies in this box, so its box touches
+  // the box; the boxes alone are what the bins need.
+  physics.BoxesNear({low - kQueryMargin, high + kQueryMargin}, candidates, anyMask);
+  if (candidates.empty()) return;
 
   engine::Vector3 spanLow(INFINITY);
   engine::Vector3 spanHigh(-INFINITY);
-  for (engine::Collider* collider : found) {
-    Candidate candidate;
-    candidate.bounds = collider->GetBounds();
-    candidate.layerBit = engine::Layers::MaskOf(collider->GetNode().GetLayer());
+  for (const Candidate& candidate : candidates) {
     spanLow = glm::min(spanLow, candidate.bounds.min);
     spanHigh = glm::max(spanHigh, candidate.bounds.max);
-    candidates.push_back(candidate);
   }
   const float widest = std::max(spanHigh.x - spanLow.x, spanHigh.z - spanLow.z);
   cellSize = std::max(kCellSize, widest / static_cast<float>(kMaxGridCells));
@@ -315,10 +318,71 @@ bool BulletSystem::Sweep(size_t slot, engine::Physics& physics, uint32_t mask, e
   engine::FrameProfiler::Scope timed(GetWorld().GetProfiler(), hitsSection);
   BulletController* bullet = owners[slot];
   for (int i = 0; i < count; ++i) {
-    engine::Collider* other = hits[static_cast<size_t>(i)].collider;
+    engine::Collider* other = hits[static_cast<size_t>(i)];
     if (other != nullptr && bullet->TryHit(*other)) return true;
   }
   return false;
+}
+
+void BulletSystem::Step(size_t i, engine::Physics& physics, const uint32_t* layerMasks, float deltaTime) {
+  BulletController* bullet = owners[i];
+  if (bullet == nullptr) return;
+  timeLeft[i] -= deltaTime;
+  if (timeLeft[i] <= 0.0f) {
+    bullet->ManualReset();
+    return;
+  }
+  const engine::Vector3 from = positions[i];
+  const engine::Vector3 to = from + velocities[i] * deltaTime;
+  positions[i] = to;
+  // A bullet drawn from the arrays leaves its node behind until it leaves
+  // the pass (Position() tells where it is); the others move theirs.
+  if (batchOf[i] == kNodeDrawn) nodes[i]->SetPosition(to);
+  const int layer = layers[i];
+  const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+  if (mask != 0) {
+    const float radius = radii[i];
+    const engine::Aabb reach{glm::min(from, to) - radius, glm::max(from, to) + radius};
+    if (!OutsideGrid(reach) && HasCandidate(reach, mask)) {
+      ++sweepsRun;
+      if (Sweep(i, physics, mask, from, to)) return;
+    }
+  }
+  if (stepHooks[i] != 0 && owners[i] == bullet) bullet->OnFlightStep(deltaTime);
+}
+
+void BulletSystem::MarkBusy(size_t count, const uint32_t* layerMasks, float deltaTime) {
+  busy.resize(count);
+  size_t found = 0;
+  // Without branches: which bullets need more than a move is close to random
+  // from one to the next, so a branch per bullet would mostly guess wrong.
+  for (size_t i = 0; i < count; ++i) {
+    const int layer = layers[i];
+    const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+    const engine::Vector3 from = positions[i];
+    const engine::Vector3 to = from + velocities[i] * deltaTime;
+    const float radius = radii[i];
+    const engine::Vector3 low = glm::min(from, to) - radius;
+    const engine::Vector3 high = glm::max(from, to) + radius;
+    // The same test as OutsideGrid, spelled without short cuts.
+    const bool inGrid = (gridWidth != 0) & (low.x <= gridEnd.x) & (low.z <= gridEnd.z) & (high.x >= gridOrigin.x) &
+                        (high.z >= gridOrigin.z);
+    const bool needed = (owners[i] != nullptr) &
+                        ((timeLeft[i] - deltaTime <= 0.0f) | (batchOf[i] == kNodeDrawn) | (stepHooks[i] != 0) |
+                         ((mask != 0) & inGrid));
+    busy[found] = static_cast<uint32_t>(i);
+    found += needed ? 1 : 0;
+  }
+  busy.resize(found);
+}
+
+void BulletSystem::MoveOnly(size_t begin, size_t end, float deltaTime) {
+  // Exactly what a step does for a bullet that neither runs out, nor is drawn
+  // by its node, nor has anything in reach. Holes move too: nothing reads them.
+  for (size_t i = begin; i < end; ++i) {
+    timeLeft[i] -= deltaTime;
+    positions[i] = positions[i] + velocities[i] * deltaTime;
+  }
 }
 
 void BulletSystem::Update() {
@@ -345,36 +409,29 @@ void BulletSystem::Update() {
   // ones (which may grow the arrays, so nothing is held across a hit). A hit
   // only takes candidates away (a dead enemy leaves), so the bins stay a
   // superset of what a sweep can meet.
+  //
+  // Most bullets only move: they are told apart first, and between two busy
+  // ones the others just move, in launch order as ever. What a hit sets off
+  // can only park later bullets (they become holes) or launch new ones (past
+  // the count), neither of which changes what the others need; relaunching a
+  // later one in flight could, so from there on every bullet takes a full step.
   const size_t count = owners.size();
-  for (size_t i = 0; i < count; ++i) {
-    BulletController* bullet = owners[i];
-    if (bullet == nullptr) continue;
-    timeLeft[i] -= deltaTime;
-    if (timeLeft[i] <= 0.0f) {
-      bullet->ManualReset();
-      continue;
-    }
-    const engine::Vector3 from = positions[i];
-    const engine::Vector3 to = from + velocities[i] * deltaTime;
-    positions[i] = to;
-    // A bullet drawn from the arrays leaves its node behind until it leaves
-    // the pass (Position() tells where it is); the others move theirs.
-    if (batchOf[i] == kNodeDrawn) nodes[i]->SetPosition(to);
-    const int layer = layers[i];
-    const uint32_t mask =
-        layer >= 0 && layer < engine::Layers::kCount ? layerMasks[static_cast<size_t>(layer)] : 0u;
-    if (mask != 0) {
-      const float radius = radii[i];
-      const engine::Aabb reach{glm::min(from, to) - radius, glm::max(from, to) + radius};
-      // Most steps lie short of every box (between the crowd and the enemies):
-      // told apart here, before the cell lookup.
-      if (!OutsideGrid(reach) && HasCandidate(reach, mask)) {
-        ++sweepsRun;
-        if (Sweep(i, physics, mask, from, to)) continue;
-      }
-    }
-    if (stepHooks[i] != 0 && owners[i] == bullet) bullet->OnFlightStep(deltaTime);
+  MarkBusy(count, layerMasks.data(), deltaTime);
+  passEnd = count;
+  reloadedInPass = false;
+  size_t next = 0;
+  for (const uint32_t i : busy) {
+    MoveOnly(next, i, deltaTime);
+    Step(i, physics, layerMasks.data(), deltaTime);
+    next = i + 1;
+    if (reloadedInPass) break;
   }
+  if (reloadedInPass) {
+    for (size_t i = next; i < count; ++i) Step(i, physics, layerMasks.data(), deltaTime);
+  } else {
+    MoveOnly(next, count, deltaTime);
+  }
+  passEnd = 0;
 }
 
 void BulletSystem::AppendCopies(int batch, std::vector<engine::MeshInstance>& out) const {

@@ -105,6 +105,14 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   bool HasCandidate(const engine::Aabb& reach, uint32_t mask) const;
   // The step's sweep; true when the bullet hit and left the pass.
   bool Sweep(size_t slot, engine::Physics& physics, uint32_t mask, engine::Vector3 from, engine::Vector3 to);
+  // One bullet's whole step: time, move, node, sweep, hit, per-step call.
+  void Step(size_t slot, engine::Physics& physics, const uint32_t* layerMasks, float deltaTime);
+  // Lists in `busy` the bullets of the first `count` whose step is more than
+  // a move: running out, drawn by their node, a per-step call, or a step
+  // that may reach the binned boxes.
+  void MarkBusy(size_t count, const uint32_t* layerMasks, float deltaTime);
+  // The step of bullets that only move.
+  void MoveOnly(size_t begin, size_t end, float deltaTime);
 
   // One entry per bullet, launch order; a null owner where one left.
   std::vector<BulletController*> owners;
@@ -120,7 +128,7 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   std::vector<engine::MeshInstance> lookCopies;  // its copy, placed at the origin
   std::vector<engine::Vector3> placedAt;         // where its node was left while batched
   size_t holes = 0;
-  std::vector<engine::SweepHit> hits;  // one sweep's results, reused
+  std::vector<engine::Collider*> hits;  // one sweep's colliders, nearest first, reused
   std::vector<engine::Renderer*> rendererScratch;
 
   // The batches, one per mesh and material.
@@ -133,11 +141,7 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
 
   // The frame's candidates: boxes on a grid over x and z, each cell's
   // entries contiguous (cellStart[c] .. cellStart[c + 1]).
-  struct Candidate {
-    engine::Aabb bounds;
-    uint32_t layerBit = 0;
-  };
-  std::vector<engine::Collider*> found;
+  using Candidate = engine::ColliderBox;
   std::vector<Candidate> candidates;
   std::vector<uint32_t> cellStart;
   std::vector<uint32_t> cellEntries;
@@ -148,6 +152,9 @@ class BulletSystem : public engine::SceneSingleton<BulletSystem> {
   int gridWidth = 0;
   int gridDepth = 0;
   size_t sweepsRun = 0;
+  std::vector<uint32_t> busy;   // this frame's bullets that need a full step
+  size_t passEnd = 0;           // the pass's count while it runs, else 0
+  bool reloadedInPass = false;  // a bullet in the pass was relaunched by a hit
 
   // The whole pass, and within it what the hits do (damage, deaths).
   engine::FrameProfiler::SectionId bulletsSection = 0;

@@ -4,6 +4,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 using engine::WorldShape;
@@ -77,6 +80,45 @@ TEST(SegmentSegmentDistanceTest, HandlesParallelAndDegenerateSegments) {
   EXPECT_FLOAT_EQ(engine::SegmentSegmentDistanceSquared({0, 0, 0}, {0, 0, 0}, {-1, 2, 0}, {1, 2, 0}), 4.0f);
   EXPECT_FLOAT_EQ(engine::SegmentSegmentDistanceSquared({0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {5, 0, 0}), 4.0f)
       << "collinear, end to end";
+}
+
+// A sphere of radius 0.1 swept along z past each shape, its path this far
+// clear of the shape's side (negative: into it). The quick answer must agree
+// with the search's, including within the search's own grazing tolerance.
+TEST(SphereSweepTouchesTest, AgreesWithTheSearchFromDeepInToClearlyPast) {
+  struct Target {
+    const char* name;
+    WorldShape shape;
+    float sideX;  // where the path's centre line grazes it
+  };
+  const Target targets[] = {
+      {"ball", Ball({0, 1, 0}, 0.5f), 0.6f},
+      {"upright capsule", Pill({0, 0, 0}, {0, 2, 0}, 0.3f), 0.4f},
+      {"crate", Crate({0, 1, 0}, {1, 1, 1}), 1.1f},
+      {"crate turned on its edge", Crate({0, 1, 0}, {1, 1, 1}, 45), std::sqrt(2.0f) + 0.1f},
+  };
+  const float clearances[] = {-0.3f, -2e-3f, -1e-4f, 0.0f, 5e-6f, 1e-4f, 5e-4f, 2e-3f, 0.3f};
+  for (const Target& t : targets) {
+    for (float clearance : clearances) {
+      const glm::vec3 from(t.sideX + clearance, 1.0f, -3.0f);
+      for (const glm::vec3& to : {glm::vec3(from.x, 1.0f, 3.0f), glm::vec3(from.x, 1.0f, -2.0f)}) {
+        const bool reaches = to.z > 0.0f;
+        const float entry = engine::SphereSweepEntry(t.shape, from, to, 0.1f);
+        const bool touches = engine::SphereSweepTouches(t.shape, from, to, 0.1f);
+        const std::string where = std::string(t.name) + ", clearance " + std::to_string(clearance) +
+                                  (reaches ? ", passing it" : ", stopping short");
+        EXPECT_EQ(touches, entry >= 0.0f) << where;
+        if (!reaches || clearance >= 2e-3f) {
+          EXPECT_FALSE(touches) << where;
+        } else if (clearance <= 0.0f) {
+          EXPECT_TRUE(touches) << where;
+        }
+      }
+    }
+  }
+  // Starting inside touches at once.
+  EXPECT_TRUE(engine::SphereSweepTouches(Ball({0, 0, 0}, 1), {0.5f, 0, 0}, {5, 0, 0}, 0.1f));
+  EXPECT_FLOAT_EQ(engine::SphereSweepEntry(Ball({0, 0, 0}, 1), {0.5f, 0, 0}, {5, 0, 0}, 0.1f), 0.0f);
 }
 
 }  // namespace

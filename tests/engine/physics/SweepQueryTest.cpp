@@ -77,6 +77,28 @@ TEST_F(SweepQueryTest, ListsEverythingOnTheWayNearestFirst) {
   for (size_t i = 1; i < met.size(); ++i) EXPECT_LT(met[i - 1].distance, met[i].distance);
 }
 
+TEST_F(SweepQueryTest, TheColliderFormListsTheSameCollidersInTheSameOrder) {
+  Sphere("far", {0, 0, 9}, 0.5f, true, BodyKind::Dynamic);
+  Sphere("near", {0.2f, 0, 3}, 0.5f, true, BodyKind::Dynamic);
+  Box("middle", {0, 0, 6}, {4, 4, 0.2f}, false);
+  Sphere("grazed", {0.8f - 1e-4f, 0, 7.5f}, 0.5f, false);  // a tenth of a millimetre in
+  Sphere("aside", {3, 0, 6}, 0.5f, false);
+  const auto names = [&](glm::vec3 origin, float radius, glm::vec3 direction, float reach, size_t room) {
+    std::vector<engine::Collider*> found(room);
+    const int count = Physics().SphereCastNonAlloc(origin, radius, direction, reach, std::span(found));
+    std::vector<std::string> listed;
+    for (int i = 0; i < count; ++i) listed.push_back(found[size_t(i)]->GetNode().GetName());
+    return listed;
+  };
+  // Several touches, a lone one, none, and a buffer too small.
+  EXPECT_EQ(names({0, 0, 0}, 0.3f, {0, 0, 1}, 10.0f, 16), Names(Cast({0, 0, 0}, 0.3f, {0, 0, 1}, 10.0f)));
+  EXPECT_EQ(names({0, 0, 0}, 0.3f, {0, 0, 1}, 10.0f, 16),
+            (std::vector<std::string>{"near", "middle", "grazed", "far"}));
+  EXPECT_EQ(names({0, 0, 0}, 0.3f, {0, 0, 1}, 4.0f, 16), std::vector<std::string>{"near"});
+  EXPECT_EQ(names({0, 0, 0}, 0.3f, {0, 0, -1}, 10.0f, 16), std::vector<std::string>{});
+  EXPECT_EQ(names({0, 0, 0}, 0.3f, {0, 0, 1}, 10.0f, 2), (std::vector<std::string>{"near", "middle"}));
+}
+
 TEST_F(SweepQueryTest, AFastSphereDoesNotSkipAThinWall) {
   Box("wall", {0, 1, 50}, {4, 4, 0.05f}, true, BodyKind::Kinematic);
   const std::vector<Met> met = Cast({0, 1, 0}, 0.1f, {0, 0, 1}, 250.0f);

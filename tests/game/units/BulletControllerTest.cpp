@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -170,6 +171,65 @@ TEST_F(BulletTest, ABulletLaunchedAgainInFlightTurnsToItsNewHeadingFromWhereItIs
   EXPECT_NEAR(at.x, 2.0f, 1e-3f);
   EXPECT_NEAR(at.y, 1.0f, 1e-3f);
   EXPECT_NEAR(at.z, 5.0f, 1e-3f);
+}
+
+// A bullet whose first step sets something off (as a hit may): the pass must
+// treat the bullets after it as if it had got to each of them in turn.
+class SetsOffOnFirstStep : public game::BulletController {
+ public:
+  std::function<void()> action;
+  bool WantsFlightStep() const override { return true; }
+  void OnFlightStep(float /*deltaTime*/) override {
+    if (!action) return;
+    const std::function<void()> once = std::move(action);
+    action = nullptr;
+    once();
+  }
+};
+
+class BulletPassOrderTest : public BulletTest {
+ protected:
+  // Launched first, so it steps before the tracers launched after it; slow,
+  // so it neither hits nor leaves while the test looks. It flies 0.7 beside
+  // an enemy at the origin of z 10, near enough for the pass to bin that
+  // enemy this frame, too far to touch it.
+  SetsOffOnFirstStep& Trigger(std::function<void()> action) {
+    engine::Node& node = world->CreateNode("Trigger bullet");
+    node.SetLayer(game::GameLayers::Bullet);
+    node.SetPosition({1.0f, 1.0f, 10.0f});
+    auto& trigger = node.AddComponent<SetsOffOnFirstStep>();
+    trigger.action = std::move(action);
+    trigger.InitBullet(1.0f, 1.0f);
+    trigger.FlyWithDirection({0.0f, 0.0f, 1.0f});
+    return trigger;
+  }
+};
+
+// A later tracer, flying far from everything, is relaunched in the same frame
+// to cross an enemy within that one step: it sweeps that step and hits.
+TEST_F(BulletPassOrderTest, ALaterBulletRelaunchedInThePassTakesItsNewStepWithItsSweep) {
+  game::QB_EnemyController& enemy = Enemy({0.0f, 0.0f, 10.0f});
+  game::BulletController* later = nullptr;
+  Trigger([&] {
+    later->GetNode().SetPosition({0.0f, 1.0f, 8.0f});
+    later->InitBullet(2.0f, 240.0f);  // 4 units a step: from z 8 to 12, through the enemy
+    later->FlyWithDirection({0.0f, 0.0f, 1.0f});
+  });
+  later = &Launch("BulletPistol", {30.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_FLOAT_EQ(enemy.hp, 8.0f);
+  EXPECT_FALSE(world->GetPools().IsSpawned(later->GetNode()));
+}
+
+// A later tracer parked in the same frame leaves the pass where it was, with
+// the time it had: it never took that frame's step.
+TEST_F(BulletPassOrderTest, ALaterBulletParkedInThePassKeepsThePlaceAndTimeItHadBefore) {
+  game::BulletController* later = nullptr;
+  Trigger([&] { later->GetNode().SetActive(false); });
+  later = &Launch("BulletPistol", {30.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_FLOAT_EQ(later->GetNode().GetPosition().x, 30.0f);
+  EXPECT_FLOAT_EQ(later->flyTime, game::BulletController::kLifeTime);
 }
 
 // Deactivated in flight and activated again without a new launch, a bullet
