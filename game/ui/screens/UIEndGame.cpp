@@ -91,6 +91,8 @@ bool UIEndGame::Show(const GUI::GUIParams& parameter) {
   }
   rewardClaimed = false;
   paidCoins = 0;
+  pendingCoins = 0;
+  coinsPaid = false;
   continued = false;
   // The claim button's listener is bound once when the screen is built, so a
   // screen shown again never pays twice for one click.
@@ -178,16 +180,13 @@ void UIEndGame::OnClaimRewards() {
   // Neither claim can follow the other.
   if (BtnOnClaimRewards != nullptr) BtnOnClaimRewards->interactable = false;
   if (adsButton != nullptr) adsButton->interactable = false;
+  pendingCoins = WholePart(totalRewardCoin);
   auto arrived = [this] {
     engine::World& world = GetWorld();
     // Saved at once, like the roulette's reward: the level number advanced
     // (and was saved) on continue, so a game closed before the next save
     // point would otherwise lose a finished level's coins for good.
-    if (UserData* record = Record(world)) {
-      paidCoins = WholePart(totalRewardCoin);
-      record->AddCoin(paidCoins);
-      LogClaim(world, paidCoins, record->Coins);
-    }
+    PayCoins(pendingCoins);
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
     SaveRecord(world);
     Leave();
@@ -226,13 +225,10 @@ void UIEndGame::OnStopRoulette(float multiplier) {
                                         PlayTimeText(world), fmt::format("{}", RealTime() - timeStartShowRoulette));
   }
   if (adsDisableImage != nullptr) adsDisableImage->SetActive(true);
-  auto arrived = [this, additional] {
+  pendingCoins = additional + WholePart(totalRewardCoin);
+  auto arrived = [this] {
     engine::World& world = GetWorld();
-    if (UserData* record = Record(world)) {
-      paidCoins = additional + WholePart(totalRewardCoin);
-      record->AddCoin(paidCoins);
-      LogClaim(world, paidCoins, record->Coins);
-    }
+    PayCoins(pendingCoins);
     if (ProductTracking* tracking = Tracking(world)) tracking->TrackCoinEarn("EndGame");
     SaveRecord(world);
     Leave();
@@ -360,6 +356,36 @@ void UIEndGame::SetUpProgressionBoard() {
         },
         true);
   }
+}
+
+void UIEndGame::PayCoins(int32_t coins) {
+  if (coinsPaid) return;
+  coinsPaid = true;
+  engine::World& world = GetWorld();
+  if (UserData* record = Record(world)) {
+    paidCoins = coins;
+    record->AddCoin(paidCoins);
+    LogClaim(world, paidCoins, record->Coins);
+  }
+}
+
+// Closing the window on the end screen is a natural way out on a desktop.
+// The level counts as continue would count it, and a won level pays its
+// claim: the one under way (a roulette's multiplied reward in flight) or
+// else the plain reward. Only a shown screen hears this (hidden screens
+// are inactive).
+void UIEndGame::OnApplicationQuit() {
+  engine::World& world = GetWorld();
+  if (!continued) {
+    continued = true;
+    const QB_Manager* manager = QB_Manager::Instance(world);
+    const bool bonusLevel = manager != nullptr && manager->IsLevelBonus();
+    if (QB_LevelManager* levels = QB_LevelManager::Instance(world); levels != nullptr && (isWin || bonusLevel)) {
+      levels->NextLevel();
+    }
+  }
+  if (isWin) PayCoins(rewardClaimed ? pendingCoins : WholePart(totalRewardCoin));
+  SaveRecord(world);
 }
 
 void UIEndGame::Leave() {

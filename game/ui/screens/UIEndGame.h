@@ -82,6 +82,8 @@ class UIEndGame : public DUroreduvi::GUI::GUIBase {
   // The roulette stopped at `multiplier`: the multiplied reward after the coin flight, saved, then leave.
   void OnStopRoulette(float multiplier);
   void OnRouletteMultiplierChanged(float multiplier);
+  // The game closing while this screen stands keeps what the screen was about to give.
+  void OnApplicationQuit() override;
   // The extra-progression ad.
   void IncreaseUnlockProgress();
   void OnUpgradePurchased(UpgradeType upgradeType, BuyType buyType);
@@ -98,12 +100,17 @@ class UIEndGame : public DUroreduvi::GUI::GUIBase {
 
  private:
   void Leave();
+  // Puts a claim's coins in the balance, once per show.
+  void PayCoins(int32_t coins);
   float RealTime() const;
   // Ad callbacks arrive a second or more later; the canvas's life token tells
   // them whether the screen still stands.
   engine::Canvas* canvas = nullptr;
   bool rewardClaimed = false;
   int32_t paidCoins = 0;
+  // What the started claim pays when its coin flight lands, and whether it has.
+  int32_t pendingCoins = 0;
+  bool coinsPaid = false;
   bool continued = false;
 };
 

@@ -216,6 +216,53 @@ TEST_F(EndGameTest, ContinueAdvancesAWonLevelOnceALostNormalLevelNeverAndABonusL
   }
 }
 
+struct QuitCase {
+  const char* name;
+  bool win;
+  int presses;  // 0: the result panel, 1: continued to the claim panel, 2: the claim's coins in flight
+  int advance;
+  int coins;
+};
+
+TEST_F(EndGameTest, ClosingTheGameOnTheEndScreenKeepsTheLevelAndItsCoins) {
+  const std::vector<QuitCase> cases = {
+      {"won, closed on the result panel", true, 0, 1, 30},
+      {"won, closed on the claim panel", true, 1, 1, 30},
+      {"won, closed while the coins fly", true, 2, 1, 30},
+      {"lost, closed on the result panel", false, 0, 0, 0},
+  };
+  for (const QuitCase& c : cases) {
+    Reboot({});
+    SCOPED_TRACE(c.name);
+    const int realLevel = Record().RealLevelMap;
+    game::UIEndGame& screen = ShowEnd(c.win, 30.6f);
+    if (c.presses >= 1) Continue(screen);
+    if (c.presses >= 2) {
+      Click(screen.BtnOnClaimRewards);
+      Steps(1);
+    }
+    world->RaiseApplicationQuit();
+    Simulate(2.5f);  // a flight that lands after the close pays nothing more
+    EXPECT_EQ(Record().RealLevelMap, realLevel + c.advance);
+    EXPECT_EQ(Record().Coins, c.coins);
+    EXPECT_NE(Saved().find("\"Coins\": " + std::to_string(c.coins)), std::string::npos) << Saved();
+    EXPECT_NE(Saved().find("\"RealLevelMap\": " + std::to_string(realLevel + c.advance)), std::string::npos) << Saved();
+  }
+
+  // Closed after the claim has paid and the screen has gone: nothing more.
+  Reboot({});
+  const int realLevel = Record().RealLevelMap;
+  game::UIEndGame& screen = ShowEnd(true, 30.0f);
+  Continue(screen);
+  Click(screen.BtnOnClaimRewards);
+  Simulate(2.5f);
+  ASSERT_EQ(leaves, 1);
+  world->RaiseApplicationQuit();
+  Steps(1);
+  EXPECT_EQ(Record().Coins, 30);
+  EXPECT_EQ(Record().RealLevelMap, realLevel + 1);
+}
+
 TEST_F(EndGameTest, ALostLevelShowsTheRewardOnlyAndReportsTheFailure) {
   game::UIEndGame& screen = ShowEnd(false, 12.0f);
   EXPECT_TRUE(screen.loseBanner->IsActiveInHierarchy());
