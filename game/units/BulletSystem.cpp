@@ -48,6 +48,11 @@ engine::MeshRenderer* SoleMesh(engine::Node& node, std::vector<engine::Renderer*
   return static_cast<engine::MeshRenderer*>(sole);
 }
 
+// The layers a bullet on `layer` can hit this frame; none for a layer out of range.
+uint32_t HitMaskOf(const uint32_t* layerMasks, int layer) {
+  return layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+}
+
 }  // namespace
 
 BulletSystem& BulletSystem::Of(engine::World& world) {
@@ -221,8 +226,7 @@ void BulletSystem::BinCandidates(engine::Physics& physics, const uint32_t* layer
   // Without branches, as in MarkBusy: a hole or a bullet meeting nothing
   // widens nothing.
   for (size_t i = 0; i < owners.size(); ++i) {
-    const int layer = layers[i];
-    const uint32_t layerMask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+    const uint32_t layerMask = HitMaskOf(layerMasks, layers[i]);
     const uint32_t mask = owners[i] != nullptr ? layerMask : 0u;
     anyMask |= mask;
     const engine::Vector3 from = positions[i];
@@ -338,8 +342,7 @@ void BulletSystem::Step(size_t i, engine::Physics& physics, const uint32_t* laye
   // A bullet drawn from the arrays leaves its node behind until it leaves
   // the pass (Position() tells where it is); the others move theirs.
   if (batchOf[i] == kNodeDrawn) nodes[i]->SetPosition(to);
-  const int layer = layers[i];
-  const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+  const uint32_t mask = HitMaskOf(layerMasks, layers[i]);
   if (mask != 0) {
     const float radius = radii[i];
     const engine::Aabb reach{glm::min(from, to) - radius, glm::max(from, to) + radius};
@@ -357,8 +360,7 @@ void BulletSystem::MarkBusy(size_t count, const uint32_t* layerMasks, float delt
   // Without branches: which bullets need more than a move is close to random
   // from one to the next, so a branch per bullet would mostly guess wrong.
   for (size_t i = 0; i < count; ++i) {
-    const int layer = layers[i];
-    const uint32_t mask = layer >= 0 && layer < engine::Layers::kCount ? layerMasks[layer] : 0u;
+    const uint32_t mask = HitMaskOf(layerMasks, layers[i]);
     const engine::Vector3 from = positions[i];
     const engine::Vector3 to = from + velocities[i] * deltaTime;
     const float radius = radii[i];

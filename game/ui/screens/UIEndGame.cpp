@@ -150,19 +150,27 @@ void UIEndGame::OnContinue() {
   PlayButtonClick(GetWorld());
   engine::World& world = GetWorld();
   world.GetLog().Info("End screen: continue after a {}", isWin ? "win" : "loss");
-  const QB_Manager* manager = QB_Manager::Instance(world);
-  const bool bonusLevel = manager != nullptr && manager->IsLevelBonus();
-  QB_LevelManager* levels = QB_LevelManager::Instance(world);
+  // Asked before leaving: leaving builds the next level.
+  const bool bonusLevel = OnBonusLevel();
   if (isWin) {
     SetUpProgressionBoard();
     if (claimRewardPanel != nullptr) claimRewardPanel->SetActive(true);
     if (resultPanel != nullptr) resultPanel->SetActive(false);
-    if (!bonusLevel && levels != nullptr) levels->NextLevel();
   } else {
     Leave();
   }
-  // A bonus level is never replayed, won or lost.
-  if (bonusLevel && levels != nullptr) levels->NextLevel();
+  CountLevel(bonusLevel);
+}
+
+bool UIEndGame::OnBonusLevel() const {
+  const QB_Manager* manager = QB_Manager::Instance(GetWorld());
+  return manager != nullptr && manager->IsLevelBonus();
+}
+
+// A won level counts, and a bonus level is never replayed, won or lost.
+void UIEndGame::CountLevel(bool bonusLevel) {
+  if (!isWin && !bonusLevel) return;
+  if (QB_LevelManager* levels = QB_LevelManager::Instance(GetWorld())) levels->NextLevel();
 }
 
 void UIEndGame::OnRouletteMultiplierChanged(float multiplier) {
@@ -375,17 +383,12 @@ void UIEndGame::PayCoins(int32_t coins) {
 // else the plain reward. Only a shown screen hears this (hidden screens
 // are inactive).
 void UIEndGame::OnApplicationQuit() {
-  engine::World& world = GetWorld();
   if (!continued) {
     continued = true;
-    const QB_Manager* manager = QB_Manager::Instance(world);
-    const bool bonusLevel = manager != nullptr && manager->IsLevelBonus();
-    if (QB_LevelManager* levels = QB_LevelManager::Instance(world); levels != nullptr && (isWin || bonusLevel)) {
-      levels->NextLevel();
-    }
+    CountLevel(OnBonusLevel());
   }
   if (isWin) PayCoins(rewardClaimed ? pendingCoins : WholePart(totalRewardCoin));
-  SaveRecord(world);
+  SaveRecord(GetWorld());
 }
 
 void UIEndGame::Leave() {

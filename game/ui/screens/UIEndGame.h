@@ -100,6 +100,9 @@ class UIEndGame : public DUroreduvi::GUI::GUIBase {
 
  private:
   void Leave();
+  bool OnBonusLevel() const;
+  // Advances the saved level when this show's level counts as played.
+  void CountLevel(bool bonusLevel);
   // Puts a claim's coins in the balance, once per show.
   void PayCoins(int32_t coins);
   float RealTime() const;

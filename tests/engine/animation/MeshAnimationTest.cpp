@@ -39,6 +39,15 @@ class MeshAnimationTest : public testsupport::WorldFixture {
     head.AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Box);
   }
 
+  // One second at 30 frames a second: the arm slides one unit along x.
+  static engine::AnimationClip ArmWalk() {
+    engine::AnimationClip walk("Walk", 1.0f);
+    walk.SetFrameRate(30.0f);
+    walk.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
+    walk.AddPositionKey("Arm", 1.0f, {1.0f, 0.0f, 0.0f});
+    return walk;
+  }
+
   engine::Node& rig;
   engine::Node& arm;
 };
@@ -121,11 +130,7 @@ namespace {
 
 TEST_F(MeshAnimationTest, AStateBakesIntoAMapOfEveryVertexAtEverySample) {
   auto controller = std::make_shared<engine::AnimatorController>();
-  engine::AnimationClip walk("Walk", 1.0f);
-  walk.SetFrameRate(30.0f);
-  walk.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
-  walk.AddPositionKey("Arm", 1.0f, {1.0f, 0.0f, 0.0f});
-  controller->AddClip(walk);
+  controller->AddClip(ArmWalk());
   controller->AddState("Walk", "Walk", true);
   auto& animator = rig.AddComponent<engine::Animator>();
   animator.SetController(controller);
@@ -155,11 +160,7 @@ namespace {
 // the right, the same positions its own map holds.
 TEST_F(MeshAnimationTest, EveryStateBakesIntoOneMapWithItsRowsStackedAndNormalsBeside) {
   auto controller = std::make_shared<engine::AnimatorController>();
-  engine::AnimationClip walk("Walk", 1.0f);
-  walk.SetFrameRate(30.0f);
-  walk.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
-  walk.AddPositionKey("Arm", 1.0f, {1.0f, 0.0f, 0.0f});
-  controller->AddClip(walk);
+  controller->AddClip(ArmWalk());
   engine::AnimationClip fall("Fall", 0.5f);
   fall.SetFrameRate(30.0f);
   fall.AddPositionKey("Arm", 0.0f, {0.0f, 0.0f, 0.0f});
